@@ -1,0 +1,1 @@
+int vq7_placeholder;

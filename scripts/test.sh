@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# The tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DVQ7_TESTS=OFF
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ7_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export VQ7_RELEASE_BIN="$PWD/build/bin"
+cd build-asan
+ctest --output-on-failure -j"$(nproc)"
