@@ -1,1 +1,0 @@
-// Anchor of the shared test-tool library (which may hold no other source yet).
