@@ -35,6 +35,16 @@ union REG32 {
 };
 static_assert(sizeof(REG32) == 4);
 
+// A 16-bit value with its two byte views (little-endian host).
+union PAIR16 {
+    UINT16 w;
+    struct {
+        UINT8 l;
+        UINT8 h;
+    } b;
+};
+static_assert(sizeof(PAIR16) == 2);
+
 // Paths are byte strings with '/' separators in fixed buffers of this size.
 constexpr size_t MAX_PATH = 4096;
 

@@ -1,0 +1,262 @@
+// F6h/F7h group: TEST, NOT, NEG, MUL, IMUL, DIV, IDIV.
+#include "i286c_ops.h"
+
+namespace {
+
+// The divide error returns to the F6h/F7h byte (the ModR/M byte is fetched).
+inline void diverror(UINT16 ip)
+{
+    i286c_intnum(0, ip);
+}
+
+inline UINT8 neg8(UINT d)
+{
+    const UINT r = (0 - d) & 0xff;
+    CPU_OV = (d == 0x80);
+    CPU_FLAGL = static_cast<UINT8>((iflags[r] & ~C_FLAG) | (d ? C_FLAG : 0) | ((d ^ r) & A_FLAG));
+    return static_cast<UINT8>(r);
+}
+
+inline UINT16 neg16(UINT d)
+{
+    const UINT r = (0 - d) & 0xffff;
+    CPU_OV = (d == 0x8000);
+    CPU_FLAGL = static_cast<UINT8>(szpw(r) | (d ? C_FLAG : 0) | ((d ^ r) & A_FLAG));
+    return static_cast<UINT16>(r);
+}
+
+// MUL and IMUL keep SF, ZF, AF and PF.
+inline void mulflags(bool over)
+{
+    CPU_OV = over;
+    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & ~C_FLAG) | (over ? C_FLAG : 0));
+}
+
+inline UINT src8(UINT op, UINT regclk, UINT memclk)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(regclk);
+        return *reg8_b20(op);
+    }
+    I286_CLOCK(memclk);
+    return i286_rd8(calc_ea_dst(op));
+}
+
+inline UINT src16(UINT op, UINT regclk, UINT memclk)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(regclk);
+        return *reg16_b20(op);
+    }
+    I286_CLOCK(memclk);
+    return i286_rd16(calc_ea_dst(op));
+}
+
+} // namespace
+
+void _test_ea8_data8(UINT op)
+{
+    const UINT d = src8(op, 2, 6);
+    alu_and8(d, i286_fetch8());
+}
+
+void _test_ea16_data16(UINT op)
+{
+    const UINT d = src16(op, 2, 6);
+    alu_and16(d, i286_fetch16());
+}
+
+void _not_ea8(UINT op)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(2);
+        UINT8 *p = reg8_b20(op);
+        *p = static_cast<UINT8>(~*p);
+        return;
+    }
+    I286_CLOCK(7);
+    const UINT32 madr = calc_ea_dst(op);
+    if (madr < I286_DIRECT) {
+        mem[madr] = static_cast<UINT8>(~mem[madr]);
+    } else {
+        memp_write8(madr, static_cast<UINT8>(~memp_read8(madr)));
+    }
+}
+
+void _not_ea16(UINT op)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(2);
+        UINT16 *p = reg16_b20(op);
+        *p = static_cast<UINT16>(~*p);
+        return;
+    }
+    I286_CLOCK(7);
+    const UINT32 madr = calc_ea_dst(op);
+    if (i286_direct16(madr)) {
+        st16(mem + madr, static_cast<UINT16>(~ld16(mem + madr)));
+    } else {
+        memp_write16(madr, static_cast<UINT16>(~memp_read16(madr)));
+    }
+}
+
+void _neg_ea8(UINT op)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(2);
+        UINT8 *p = reg8_b20(op);
+        *p = neg8(*p);
+        return;
+    }
+    I286_CLOCK(7);
+    const UINT32 madr = calc_ea_dst(op);
+    if (madr < I286_DIRECT) {
+        mem[madr] = neg8(mem[madr]);
+    } else {
+        memp_write8(madr, neg8(memp_read8(madr)));
+    }
+}
+
+void _neg_ea16(UINT op)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(2);
+        UINT16 *p = reg16_b20(op);
+        *p = neg16(*p);
+        return;
+    }
+    I286_CLOCK(7);
+    const UINT32 madr = calc_ea_dst(op);
+    if (i286_direct16(madr)) {
+        st16(mem + madr, neg16(ld16(mem + madr)));
+    } else {
+        memp_write16(madr, neg16(memp_read16(madr)));
+    }
+}
+
+void _mul_ea8(UINT op)
+{
+    const UINT s = src8(op, 13, 16);
+    CPU_AX = static_cast<UINT16>(CPU_AL * s);
+    mulflags(CPU_AH != 0);
+}
+
+void _mul_ea16(UINT op)
+{
+    const UINT s = src16(op, 21, 24);
+    const UINT32 p = static_cast<UINT32>(CPU_AX) * s;
+    CPU_AX = static_cast<UINT16>(p);
+    CPU_DX = static_cast<UINT16>(p >> 16);
+    mulflags(CPU_DX != 0);
+}
+
+void _imul_ea8(UINT op)
+{
+    const SINT32 s = static_cast<SINT8>(src8(op, 13, 16));
+    const SINT32 p = static_cast<SINT8>(CPU_AL) * s;
+    CPU_AX = static_cast<UINT16>(p);
+    mulflags(p < -128 || p > 127);
+}
+
+void _imul_ea16(UINT op)
+{
+    const SINT32 s = static_cast<SINT16>(src16(op, 21, 24));
+    const SINT32 p = static_cast<SINT16>(CPU_AX) * s;
+    CPU_AX = static_cast<UINT16>(p);
+    CPU_DX = static_cast<UINT16>(static_cast<UINT32>(p) >> 16);
+    mulflags(p < -32768 || p > 32767);
+}
+
+// Division: true when done, false on a divide error (registers untouched).
+bool i286_div8(UINT s)
+{
+    const UINT ax = CPU_AX;
+    if (!s || ax >= s * 256) {
+        return false;
+    }
+    CPU_AL = static_cast<UINT8>(ax / s);
+    CPU_AH = static_cast<UINT8>(ax % s);
+    return true;
+}
+
+bool i286_idiv8(UINT s)
+{
+    const SINT32 d = static_cast<SINT8>(s);
+    if (!d) {
+        return false;
+    }
+    const SINT32 ax = static_cast<SINT16>(CPU_AX);
+    const SINT32 q = ax / d;
+    if (q < -128 || q > 127) {
+        return false;
+    }
+    CPU_AL = static_cast<UINT8>(q);
+    CPU_AH = static_cast<UINT8>(ax % d);
+    return true;
+}
+
+bool i286_div16(UINT s)
+{
+    const UINT32 n = (static_cast<UINT32>(CPU_DX) << 16) | CPU_AX;
+    if (!s || n >= static_cast<UINT32>(s) << 16) {
+        return false;
+    }
+    CPU_AX = static_cast<UINT16>(n / s);
+    CPU_DX = static_cast<UINT16>(n % s);
+    return true;
+}
+
+bool i286_idiv16(UINT s)
+{
+    const SINT32 d = static_cast<SINT16>(s);
+    const UINT32 n = (static_cast<UINT32>(CPU_DX) << 16) | CPU_AX;
+    if (!d || n == 0x80000000) {
+        return false;
+    }
+    const SINT32 sn = static_cast<SINT32>(n);
+    const SINT32 q = sn / d;
+    if (q < -32768 || q > 32767) {
+        return false;
+    }
+    CPU_AX = static_cast<UINT16>(q);
+    CPU_DX = static_cast<UINT16>(sn % d);
+    return true;
+}
+
+// The return IP of the 80286 divide error: the F6h/F7h byte.
+#define DIV_MEMBER(name, width, fn, rc, mc)                                          \
+    void name(UINT op)                                                               \
+    {                                                                                \
+        const UINT16 ip = static_cast<UINT16>(CPU_IP - 2);                           \
+        const UINT s = src##width(op, rc, mc);                                       \
+        if (!fn(s)) {                                                                \
+            diverror(ip);                                                            \
+        }                                                                            \
+    }
+
+DIV_MEMBER(_div_ea8, 8, i286_div8, 14, 17)
+DIV_MEMBER(_idiv_ea8, 8, i286_idiv8, 17, 20)
+DIV_MEMBER(_div_ea16, 16, i286_div16, 22, 25)
+DIV_MEMBER(_idiv_ea16, 16, i286_idiv16, 25, 28)
+
+const I286OPEA c_ope0xf6_table[8] = {
+    _test_ea8_data8, _test_ea8_data8, _not_ea8, _neg_ea8,
+    _mul_ea8, _imul_ea8, _div_ea8, _idiv_ea8,
+};
+
+const I286OPEA c_ope0xf7_table[8] = {
+    _test_ea16_data16, _test_ea16_data16, _not_ea16, _neg_ea16,
+    _mul_ea16, _imul_ea16, _div_ea16, _idiv_ea16,
+};
+
+void _ope0xf6(void)
+{
+    const UINT op = i286_fetch8();
+    c_ope0xf6_table[(op >> 3) & 7](op);
+}
+
+void _ope0xf7(void)
+{
+    const UINT op = i286_fetch8();
+    c_ope0xf7_table[(op >> 3) & 7](op);
+}

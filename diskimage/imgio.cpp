@@ -1,0 +1,78 @@
+#include "diskimage/imgio.h"
+
+#include <cstdio>
+#include <sys/types.h>
+
+SINT64 imgio_seek(FILEH fh, SINT64 pos, int method) {
+    if (fh == nullptr) {
+        return -1;
+    }
+    if (fseeko(fh, static_cast<off_t>(pos), method) != 0) {
+        return -1;
+    }
+    return static_cast<SINT64>(ftello(fh));
+}
+
+SINT64 imgio_size(FILEH fh) {
+    if (fh == nullptr) {
+        return -1;
+    }
+    off_t cur = ftello(fh);
+    if (cur < 0 || fseeko(fh, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    off_t end = ftello(fh);
+    if (fseeko(fh, cur, SEEK_SET) != 0) {
+        return -1;
+    }
+    return static_cast<SINT64>(end);
+}
+
+BOOL imgio_readat(FILEH fh, SINT64 pos, void *buf, UINT size) {
+    if (pos < 0 || imgio_seek(fh, pos, SEEK_SET) != pos) {
+        return FAILURE;
+    }
+    return (file_read(fh, buf, size) == size) ? SUCCESS : FAILURE;
+}
+
+BOOL imgio_writeat(FILEH fh, SINT64 pos, const void *buf, UINT size) {
+    if (pos < 0 || imgio_seek(fh, pos, SEEK_SET) != pos) {
+        return FAILURE;
+    }
+    if (file_write(fh, buf, size) != size) {
+        return FAILURE;
+    }
+    return (fflush(fh) == 0) ? SUCCESS : FAILURE;
+}
+
+SINT64 imgio_filesize(const char *path) {
+    FILEH fh = file_open_rb(path);
+    if (fh == nullptr) {
+        return -1;
+    }
+    SINT64 size = imgio_size(fh);
+    file_close(fh);
+    return size;
+}
+
+BOOL imgio_loadat(const char *path, SINT64 pos, void *buf, UINT size) {
+    FILEH fh = file_open_rb(path);
+    if (fh == nullptr) {
+        return FAILURE;
+    }
+    BOOL r = imgio_readat(fh, pos, buf, size);
+    file_close(fh);
+    return r;
+}
+
+BOOL imgio_storeat(const char *path, SINT64 pos, const void *buf, UINT size) {
+    FILEH fh = file_open(path);
+    if (fh == nullptr) {
+        return FAILURE;
+    }
+    BOOL r = imgio_writeat(fh, pos, buf, size);
+    if (file_close(fh) != 0) {
+        r = FAILURE;
+    }
+    return r;
+}

@@ -1,0 +1,164 @@
+// Sound-board dispatcher: shared chip records, board reset/bind by SOUNDID,
+// generator volumes, the joystick read of the OPN boards and the -86 family's
+// extended-mode switch.
+#include "cbus/board86.h"
+#include "keystat.h"
+#include "sound/beep.h"
+#include "sound/cs4231.h"
+#include "sound/fmboard.h"
+#include "sound/pcm86.h"
+#include "sound/sound.h"
+#include "sound/soundrom.h"
+#include "x/ext/opna.h"
+#include "x/soundmng.h"
+
+SOUNDID g_nSoundID;
+OPNA g_opna[FMBOARD_OPNA_MAX];
+_PCM86 g_pcm86;
+_CS4231 cs4231;
+
+namespace {
+
+FMBOARDEXTFN extfn;
+UINT8 s_rapids;
+
+struct BOARDROW {
+    SOUNDID id;
+    void (*reset)(const VQ7CFG* cfg);
+    void (*bind)();
+    void (*unbind)();
+};
+
+void reset86(const VQ7CFG* cfg) { board86_reset(cfg, FALSE); }
+void reset86adpcm(const VQ7CFG* cfg) { board86_reset(cfg, TRUE); }
+
+// The combinations whose board code exists.
+constexpr BOARDROW boards[] = {
+    {SOUNDID_PC_9801_86, reset86, board86_bind, board86_unbind},
+    {SOUNDID_PC_9801_86_ADPCM, reset86adpcm, board86_bind, board86_unbind},
+};
+
+const BOARDROW* findboard(SOUNDID id) {
+    for (const auto& row : boards) {
+        if (row.id == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void fmboard_construct() {
+    for (auto& o : g_opna) {
+        opna_construct(&o);
+    }
+}
+
+void fmboard_destruct() {
+    for (auto& o : g_opna) {
+        opna_destruct(&o);
+    }
+}
+
+void fmboard_reset(const VQ7CFG* pConfig, SOUNDID nSoundID) {
+    soundrom_reset();
+    beep_reset();
+    if (nSoundID != g_nSoundID) {
+        for (auto& o : g_opna) {
+            opna_reset(&o, 0);
+        }
+    }
+    extfn = nullptr;
+    pcm86_reset();
+    cs4231_reset();
+
+    const BOARDROW* row = findboard(nSoundID);
+    g_nSoundID = row ? nSoundID : SOUNDID_NONE;
+    if (row) {
+        row->reset(pConfig);
+    }
+
+    UINT8 x = 0;
+    if (g_nSoundID == SOUNDID_SPEAKBOARD || g_nSoundID == SOUNDID_86_SPEAKBOARD ||
+        g_nSoundID == SOUNDID_SPARKBOARD) {
+        x = pConfig->spb_x;
+    }
+    soundmng_setreverse((x ^ pConfig->snd_x) & 1);
+    opngen_setVR(pConfig->spb_vrc, pConfig->spb_vrl);
+}
+
+void fmboard_bind() {
+    const BOARDROW* row = findboard(g_nSoundID);
+    if (row) {
+        row->bind();
+    }
+    sound_streamregist(&g_beep, beep_getpcm);
+}
+
+void fmboard_unbind() {
+    const BOARDROW* row = findboard(g_nSoundID);
+    if (row) {
+        row->unbind();
+    }
+}
+
+void fmboard_updatevolume() {
+    const UINT master = vq7cfg.vol_master;
+    UINT k = 15;
+    if (g_nSoundID == SOUNDID_WAVESTAR) {
+        k = cs4231.devvolume[255];
+    }
+    const UINT fm = master * (k * vq7cfg.vol_fm / 15) / 100;
+    const UINT ssg = master * (k * vq7cfg.vol_ssg / 15) / 100;
+    const UINT adpcm = vq7cfg.vol_adpcm * master / 100;
+    const UINT pcm = vq7cfg.vol_pcm * master / 100;
+    const UINT rhythm = master * (k * vq7cfg.vol_rhythm / 15) / 100;
+
+    opngen_setvol(fm);
+    opna_altfm_setallvolumeFM_linear((int)fm);
+    psggen_setvol(ssg);
+    opna_altfm_setallvolumePSG_linear((int)ssg);
+    adpcm_setvol(adpcm);
+    opna_altfm_setallvolumeADPCM_linear((int)adpcm);
+    for (auto& o : g_opna) {
+        adpcm_update(&o.adpcm);
+    }
+    pcm86gen_setvol(pcm);
+    pcm86gen_update();
+    rhythm_setvol(rhythm);
+    opna_altfm_setallvolumeRhythmTotal_linear((int)rhythm);
+    for (auto& o : g_opna) {
+        rhythm_update(&o.rhythm);
+    }
+}
+
+UINT8 fmboard_getjoy(POPNA opna) {
+    s_rapids ^= 0xf0;
+    UINT8 v = 0xff;
+    const bool bit6 = (opna->s.reg[0x0f] & 0x40) != 0;
+    if ((bit6 && vq7cfg.KEY_MODE == 2) || (!bit6 && vq7cfg.KEY_MODE == 1)) {
+        v = keystat_getjoy();
+    }
+    if (vq7cfg.BTN_RAPID) {
+        v |= s_rapids;
+    }
+    // buttons on bits 6 and 7 also press buttons 4 and 5
+    v &= (UINT8)((v >> 2) | ~0x30);
+    if (vq7cfg.BTN_MODE) {
+        const UINT8 b4 = (v >> 4) & 1;
+        const UINT8 b5 = (v >> 5) & 1;
+        v = (UINT8)((v & ~0x30) | (b4 << 5) | (b5 << 4));
+    }
+    return (UINT8)((v & 0x3f) | opna->s.intr);
+}
+
+void fmboard_extreg(FMBOARDEXTFN ext) {
+    extfn = ext;
+}
+
+void fmboard_extenable(UINT enable) {
+    if (extfn) {
+        extfn(enable);
+    }
+}

@@ -1,0 +1,27 @@
+// Sound-board dispatcher: owns the chip records that the boards share and
+// resets and binds the configured board combination.
+#pragma once
+
+#include "common/vq7types.h"
+#include "pccore.h"
+#include "sound/soundid.h"
+#include "sound/pcm86.h"
+#include "sound/cs4231.h"
+#include "x/ext/opna.h"
+
+enum { FMBOARD_OPNA_MAX = 5 };
+
+extern SOUNDID g_nSoundID;
+extern OPNA g_opna[FMBOARD_OPNA_MAX];
+
+typedef void (*FMBOARDEXTFN)(UINT enable);
+
+void fmboard_construct();
+void fmboard_destruct();
+void fmboard_reset(const VQ7CFG* pConfig, SOUNDID nSoundID);
+void fmboard_bind();
+void fmboard_unbind();
+void fmboard_updatevolume();
+UINT8 fmboard_getjoy(POPNA opna);
+void fmboard_extreg(FMBOARDEXTFN ext);
+void fmboard_extenable(UINT enable);

@@ -1,0 +1,18 @@
+// Shared between the 86-PCM control and playback modules.
+#pragma once
+
+#include "sound/pcm86.h"
+
+// Clocks x 64 since lastclock. The processor clock wraps at 32 bits, so the
+// difference is taken modulo 2^38 (32 bits of clocks, 6 of fraction).
+inline UINT64 pcm86_elapsed64(const _PCM86* pcm86, UINT32 now) {
+    return ((UINT64)now * 64 - pcm86->lastclock) & 0x3fffffffffULL;
+}
+
+// Bytes per frame by (dactrl >> 4) & 7.
+extern const UINT8 pcm86_framebytes[8];
+
+// The playback module's under-run counter, cleared by the FIFO event.
+void pcm86gen_clearundercounter();
+// Raises the FIFO interrupt: reqirq 0, irqflag 1, the line unless none.
+void pcm86gen_raiseirq();

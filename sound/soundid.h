@@ -1,0 +1,37 @@
+// Identifiers of the sound-board combinations (machine configuration key SNDboard).
+#pragma once
+
+#include "common/vq7types.h"
+
+enum tagSoundId : UINT32 {
+    SOUNDID_NONE = 0x00,
+    SOUNDID_PC_9801_14 = 0x01,
+    SOUNDID_PC_9801_26K = 0x02,
+    SOUNDID_PC_9801_86 = 0x04,
+    SOUNDID_PC_9801_86_26K = 0x06,
+    SOUNDID_PC_9801_118 = 0x08,
+    SOUNDID_PC_9801_86_ADPCM = 0x14,
+    SOUNDID_SPEAKBOARD = 0x20,
+    SOUNDID_LITTLEORCHESTRAL = 0x22,
+    SOUNDID_86_SPEAKBOARD = 0x24,
+    SOUNDID_MMORCHESTRA = 0x26,
+    SOUNDID_PX1 = 0x30,
+    SOUNDID_SOUNDORCHESTRA = 0x32,
+    SOUNDID_SPARKBOARD = 0x40,
+    SOUNDID_SB16 = 0x41,
+    SOUNDID_PC_9801_86_WSS_SB16 = 0x42,
+    SOUNDID_WSS_SB16 = 0x43,
+    SOUNDID_PC_9801_86_SB16 = 0x44,
+    SOUNDID_PC_9801_118_SB16 = 0x45,
+    SOUNDID_PC_9801_86_118_SB16 = 0x46,
+    SOUNDID_PX2 = 0x50,
+    SOUNDID_MATE_X_PCM = 0x60,
+    SOUNDID_PC_9801_86_WSS = 0x64,
+    SOUNDID_PC_9801_86_118 = 0x68,
+    SOUNDID_WAVESTAR = 0x70,
+    SOUNDID_AMD98 = 0x80,
+    SOUNDID_SOUNDORCHESTRAV = 0x82,
+    SOUNDID_INVALID = 0xff
+};
+typedef enum tagSoundId SOUNDID;
+static_assert(sizeof(SOUNDID) == 4);

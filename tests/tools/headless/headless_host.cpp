@@ -1,0 +1,129 @@
+// State of the headless host and the small managers.
+#include "headless.h"
+
+#include <csignal>
+#include <ctime>
+
+#include "x/msgbox.h"
+#include "x/mousemng.h"
+#include "x/softkbd.h"
+#include "x/sysmng.h"
+#include "x/taskmng.h"
+#include "x/vq7.h"
+
+HEADLESS headless;
+volatile sig_atomic_t vq7running = 1;
+
+void headless_reset(void)
+{
+    headless = HEADLESS();
+    vq7running = 1;
+}
+
+// ---- time -------------------------------------------------------------------------
+
+UINT32 gettick(void)
+{
+    if (headless.faketick) {
+        return headless.tick;
+    }
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
+}
+
+int timemng_gettime(_SYSTIME *systime)
+{
+    if (headless.fixedtime) {
+        *systime = headless.time;
+        return SUCCESS;
+    }
+    const time_t now = time(nullptr);
+    struct tm tm;
+    if (localtime_r(&now, &tm) == nullptr) {
+        return FAILURE;
+    }
+    systime->year = (UINT16)(tm.tm_year + 1900);
+    systime->month = (UINT16)(tm.tm_mon + 1);
+    systime->week = (UINT16)tm.tm_wday;
+    systime->day = (UINT16)tm.tm_mday;
+    systime->hour = (UINT16)tm.tm_hour;
+    systime->minute = (UINT16)tm.tm_min;
+    systime->second = (UINT16)tm.tm_sec;
+    systime->milli = 0;
+    return SUCCESS;
+}
+
+// ---- caption, task, message boxes ---------------------------------------------------
+
+void sysmng_workclockreset(void)
+{
+}
+
+BOOL sysmng_workclockrenewal(void)
+{
+    return FALSE;
+}
+
+void sysmng_updatecaption(UINT8 flag)
+{
+    (void)flag;
+    headless.captions++;
+}
+
+void taskmng_initialize(void)
+{
+    vq7running = 1;
+}
+
+void taskmng_exit(void)
+{
+    headless.exitrequests++;
+    vq7running = 0;
+}
+
+BOOL taskmng_sleep(UINT32 ms)
+{
+    (void)ms;
+    return vq7running != 0;
+}
+
+int gui_gtk_msgbox(const char *title, const char *msg, UINT flags)
+{
+    headless.msgboxes.push_back({title ? title : "", msg ? msg : "", flags});
+    return 1;
+}
+
+int flagsave(const char *ext)
+{
+    (void)ext;
+    return 1;
+}
+
+int flagload(const char *ext, const char *title, BOOL force)
+{
+    (void)ext;
+    (void)title;
+    (void)force;
+    return 1;
+}
+
+void flagdelete(const char *ext)
+{
+    (void)ext;
+}
+
+// ---- input ----------------------------------------------------------------------------
+
+UINT8 mousemng_getstat(SINT16 *x, SINT16 *y, int clear)
+{
+    (void)clear;
+    *x = 0;
+    *y = 0;
+    return 0xa0;
+}
+
+void softkbd_led(UINT8 led)
+{
+    headless.led = led;
+}

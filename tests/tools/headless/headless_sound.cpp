@@ -1,0 +1,108 @@
+// Host sound stand-in: takes the stream's buffers at the real pace and drops them.
+#include "headless.h"
+#include "sound/sound.h"
+#include "x/soundmng.h"
+
+namespace {
+
+bool s_opened;
+
+}  // namespace
+
+UINT soundmng_initialize(void)
+{
+    return 0;
+}
+
+void soundmng_deinitialize(void)
+{
+    s_opened = false;
+}
+
+UINT soundmng_create(UINT rate, UINT bufmsec)
+{
+    switch (rate) {
+        case 11025:
+        case 22050:
+        case 44100:
+        case 48000:
+        case 88200:
+        case 96000:
+        case 176400:
+        case 192000:
+            break;
+        default:
+            return 0;
+    }
+    if (bufmsec < 20) {
+        bufmsec = 20;
+    } else if (bufmsec > 1000) {
+        bufmsec = 1000;
+    }
+    UINT samples = rate * bufmsec / 2000;
+    UINT pow2 = 32;
+    while (pow2 < samples) {
+        pow2 <<= 1;
+    }
+    s_opened = true;
+    return pow2;
+}
+
+void soundmng_destroy(void)
+{
+    s_opened = false;
+}
+
+void soundmng_reset(void)
+{
+}
+
+void soundmng_play(void)
+{
+    headless.soundplay++;
+}
+
+void soundmng_stop(void)
+{
+    headless.soundstop++;
+}
+
+void soundmng_sync(void)
+{
+    if (!s_opened) {
+        return;
+    }
+    const SINT32 *pcm = sound_pcmlock();
+    if (pcm != nullptr) {
+        headless.soundsyncs++;
+        sound_pcmunlock(pcm);
+    }
+}
+
+void soundmng_setreverse(BOOL reverse)
+{
+    (void)reverse;
+}
+
+int soundmng_pcmload(UINT num, const char *filename)
+{
+    (void)filename;
+    return (num > 2) ? FAILURE : SUCCESS;
+}
+
+void soundmng_pcmvolume(UINT num, int volume)
+{
+    (void)num;
+    (void)volume;
+}
+
+int soundmng_pcmplay(UINT num, BOOL loop)
+{
+    (void)loop;
+    return (num > 2) ? FAILURE : SUCCESS;
+}
+
+void soundmng_pcmstop(UINT num)
+{
+    (void)num;
+}

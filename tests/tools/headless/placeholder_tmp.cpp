@@ -1,1 +1,0 @@
-int vq7_headless_placeholder;

@@ -1,0 +1,53 @@
+// Display relay between the PC-98 display and the window accelerator.
+#pragma once
+
+#include "common/vq7types.h"
+
+struct VQ7CFG;
+
+// Saved raw as a state section (44 bytes).
+struct VQ7WAB {
+    UINT8 relay;            // bits 0-1 nonzero: the accelerator is shown
+    UINT8 paletteChanged;
+    UINT8 reserved[2];
+    SINT32 realWidth;
+    SINT32 realHeight;
+    SINT32 wndWidth;
+    SINT32 wndHeight;
+    SINT32 fps;
+    SINT32 lastWidth;
+    SINT32 lastHeight;
+    SINT32 relaystateint;
+    SINT32 relaystateext;
+    SINT32 vramoffs;
+};
+static_assert(sizeof(VQ7WAB) == 44);
+
+// Saved raw as a state section (28 bytes).
+struct VQ7WABCFG {
+    SINT32 posx;
+    SINT32 posy;
+    SINT32 multiwindow;
+    SINT32 multithread;
+    SINT32 halftone;
+    SINT32 forcevga;
+    SINT32 readonly;
+};
+static_assert(sizeof(VQ7WABCFG) == 28);
+
+extern VQ7WAB vq7wab;
+extern VQ7WABCFG vq7wabcfg;
+
+void vq7wab_init(void);
+void vq7wab_reset(const VQ7CFG *cfg);
+void vq7wab_bind(void);
+void vq7wab_unbind(void);
+void vq7wab_shutdown(void);
+void vq7wab_setRelayState(UINT8 state);
+void vq7wab_setScreenSize(int width, int height);
+
+void wabrly_initialize(void);
+void wabrly_callback(UINT32 ms);
+void wabrlysnd_initialize(UINT rate);
+void wabrlysnd_bind(void);
+void wabrlysnd_deinitialize(void);
