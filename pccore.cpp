@@ -14,7 +14,12 @@
 #if !defined(VQ7_I286)
 #include "cpu386/ia32/instructions/fpu/fpu.h"
 #endif
+#include "cbus/amd98.h"
 #include "cbus/cbuscore.h"
+#include "cbus/gpibio.h"
+#include "cbus/mpu98ii.h"
+#include "cbus/pc9861k.h"
+#include "cbus/smpu98.h"
 #include "cbus/ct1741io.h"
 #include "common/qolstr.h"
 #include "diskimage/fddfile.h"
@@ -25,9 +30,11 @@
 #include "io/artic.h"
 #include "io/fdc.h"
 #include "io/gdc.h"
+#include "io/bmsio.h"
 #include "io/cgrom.h"
 #include "io/gdc_sub.h"
 #include "io/iocore.h"
+#include "io/mouseif.h"
 #include "io/pic.h"
 #include "io/printif.h"
 #include "io/serial.h"
@@ -50,6 +57,9 @@
 #include "vram/palettes.h"
 #include "vram/vram.h"
 #include "vram/videofilter.h"
+#if !defined(VQ7_I286)
+#include "io/pci/pcidev.h"
+#endif
 #include "wab/cirrus_vga_extern.h"
 #include "wab/wab.h"
 #include "x/fileaccess.h"
@@ -60,9 +70,7 @@ PCCORE pccore;
 PCSTAT pcstat;
 UINT sys_updates;
 UINT8 soundrenewal;
-UINT8 enable_altfm;
 UINT32 drawcount;
-h_VideoFilterMng hVFMng1;
 
 // The save state stores the machine record raw.
 static_assert(sizeof(PCCORE) == 36);
@@ -115,10 +123,12 @@ void sound_init(void)
     pcm86gen_setvol(vq7cfg.vol_pcm * master / 100);
     cs4231_initialize(rate);
     ct1741_initialize(rate);
+    amd98_initialize(rate);
 }
 
 static void sound_term(void)
 {
+    amd98_deinitialize();
     rhythm_deinitialize();
     beep_deinitialize();
     wabrlysnd_deinitialize();
@@ -193,11 +203,16 @@ void pccore_init(void)
     fmboard_construct();
     sound_init();
     rs232c_construct();
+    mpu98ii_construct();
+    smpu98_construct();
+    pc9861k_initialize();
     iocore_create();
+    gpibio_initialize();
 }
 
 void pccore_term(void)
 {
+    gpibio_shutdown();
     soundmng_stop();
     sound_term();
     fmboard_destruct();
@@ -205,6 +220,9 @@ void pccore_term(void)
         fdd_eject(drv);
     }
     iocore_destroy();
+    pc9861k_deinitialize();
+    smpu98_destruct();
+    mpu98ii_destruct();
     rs232c_destruct();
     printif_finalize();
     hook_fontrom_flush();
@@ -443,6 +461,7 @@ void pccore_reset(void)
         pccore.device |= PCCBUS_MPU98;
     }
 
+    bmsio_set();
     nevent_allreset();
     CPU_RESET();
     CPU_TYPE = v30mode();
@@ -567,6 +586,9 @@ static void cpu_shutreset(void)
     vq7clvga.gd54xxtype = vq7clvga.defgd54xxtype;
     pc98_cirrus_vga_initVRAMWindowAddr();
     pc98_cirrus_vga_resetresolution();
+#if !defined(VQ7_I286)
+    pcidev_basereset();
+#endif
     CPU_SHUT();
 }
 
@@ -574,6 +596,7 @@ void pccore_exec(BOOL draw)
 {
     pcstat.drawframe = draw ? 1 : 0;
     soundmng_sync();
+    mouseif_sync();
     pal_eventclear();
 
     pcstat.screendispflag = 1;
@@ -607,6 +630,8 @@ void pccore_exec(BOOL draw)
     }
 
     artic_callback();
+    mpu98ii_callback();
+    smpu98_callback();
     diskdrv_callback();
     calendar_inc();
     S98_sync();

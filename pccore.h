@@ -295,7 +295,7 @@ enum {
 
 extern UINT sys_updates;
 extern UINT8 soundrenewal;
-extern UINT8 enable_altfm;
+extern UINT8 enable_altfm;     // kept by the OPNA front end
 extern UINT32 drawcount;
 
 // ---- entry points ----------------------------------------------------------

@@ -6,6 +6,8 @@
 
 void bios0x09(void);
 void bios0x09_init(void);
+// The work-area half of bios0x09_init (the port writes may be queued).
+void bios0x09_initwork(void);
 void updateshiftkey(void);
 void bios0x0c(void);
 void bios0x12(void);

@@ -70,7 +70,7 @@ UINT bmpdata_setinfo(BMPINFO *bi, const BMPDATA *inf) {
     store16(bi->biBitCount, static_cast<UINT16>(inf->bpp));
     const UINT size = bmpdata_getdatasize(bi);
     store32(bi->biSizeImage, size);
-    if (inf->bpp <= 8) {
+    if (static_cast<UINT>(inf->bpp) <= 8) {
         store32(bi->biClrUsed, 1u << inf->bpp);
         store32(bi->biClrImportant, 1u << inf->bpp);
     }

@@ -109,6 +109,8 @@ static const MMAPTBL mmaptbl[2] = {
 
 #define VACC(r, w) {r(rd8), w(wr8), r(rd16), w(wr16), r(rd32), w(wr32)}
 
+#if !MEMFN_HAVE_VACCTBL
+// Without the display's access table every mode sees plain memory.
 static const VACCTBL vacctbl[16] = {
     VACC(MEMFN_VRAM0, MEMFN_VRAM0), VACC(MEMFN_VRAM1, MEMFN_VRAM1), VACC(MEMFN_VRAM0, MEMFN_VRAM0),
     VACC(MEMFN_VRAM1, MEMFN_VRAM1), VACC(MEMFN_VRAM0, MEMFN_VRAM0), VACC(MEMFN_VRAM1, MEMFN_VRAM1),
@@ -117,6 +119,7 @@ static const VACCTBL vacctbl[16] = {
     VACC(MEMFN_VRAM0, MEMFN_RMW0),  VACC(MEMFN_VRAM1, MEMFN_RMW1),  VACC(MEMFN_EGC, MEMFN_EGC),
     VACC(MEMFN_EGC, MEMFN_EGC),
 };
+#endif
 
 void memm_arch(UINT type) {
     const MMAPTBL &m = mmaptbl[type & 1];
@@ -148,7 +151,7 @@ void memm_vram(UINT func) {
     static const VACCTBL vga0 = VACC(MEMFN_VGA0, MEMFN_VGA0);
     static const VACCTBL vga1 = VACC(MEMFN_VGA1, MEMFN_VGA1);
     static const VACCTBL vgaio = VACC(MEMFN_VGAIO, MEMFN_VGAIO);
-    static const VACCTBL nc = VACC(memnc_, memnc_);
+    static const VACCTBL nc = {memnc_rd8, memnc_wr8, memnc_rd16, memnc_wr16, memnc_rd32, memnc_wr32};
     if (func & 0x20) {
         setvrampage(21, vga0);
         setvrampage(22, vga1);

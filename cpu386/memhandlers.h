@@ -12,8 +12,10 @@
 #define MEMFN_TRAM(f) memmain_##f
 #endif
 
+// The display owns the table of VRAM access modes (vacctbl) with its handlers.
 #if __has_include("mem/memvram.h")
 #include "mem/memvram.h"
+#define MEMFN_HAVE_VACCTBL 1
 #define MEMFN_VRAM0(f) memvram0_##f
 #define MEMFN_VRAM1(f) memvram1_##f
 #define MEMFN_TCR0(f) memtcr0_##f
@@ -23,6 +25,7 @@
 #define MEMFN_RMW0(f) memrmw0_##f
 #define MEMFN_RMW1(f) memrmw1_##f
 #else
+#define MEMFN_HAVE_VACCTBL 0
 #define MEMFN_VRAM0(f) memmain_##f
 #define MEMFN_VRAM1(f) memmain_##f
 #define MEMFN_TCR0(f) memmain_##f

@@ -317,7 +317,8 @@ void memmain_wr16(UINT32 address, UINT16 value)
 }
 
 namespace {
-// The byte behind a bank-memory address, or null while no bank is mapped.
+// The byte behind a bank-memory address, or null while no bank is mapped
+// (also for a bank outside the block, as a loaded state may select).
 inline UINT8 *bmsptr(UINT32 address)
 {
     if (bmsio.cfg.enabled) {
@@ -325,7 +326,11 @@ inline UINT8 *bmsptr(UINT32 address)
             return nullptr;
         }
         if (bmsio.bank) {
-            return bmsiowork.bmsmem + bmsio.bank * 0x20000 + (address - 0x80000);
+            const UINT32 slot = bmsio.bank * 0x20000u;
+            if (!bmsiowork.bmsmem || slot + 0x20000u > bmsiowork.bmsmemsize) {
+                return nullptr;
+            }
+            return bmsiowork.bmsmem + slot + (address - 0x80000);
         }
     }
     return mem + address;

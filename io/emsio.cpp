@@ -1,27 +1,60 @@
-// EMS windows and bank memory: neither is fitted in this build, so the
-// frames stay on main memory and no port is decoded.
+// EMS window ports.
 #include "io/emsio.h"
 
-BMSIOCFG bmsiocfg;
+#include "cpucore.h"
+#include "pccore.h"
+#include "io/iocore.h"
+
+_EMSIO emsio;
+static_assert(sizeof(_EMSIO) == 20);
+
+void emsio_o08e1(UINT port, UINT8 dat)
+{
+    const UINT w = (port >> 1) & 3;
+    if (emsio.target > emsio.maxmem) {
+        return;
+    }
+    if (emsio.target == 0) {
+        emsio.addr[w] = 0xc0000 + w * 0x4000;
+    } else {
+        emsio.addr[w] = (UINT32)emsio.target * 0x100000 + (UINT32)(dat >> 2) * 0x4000;
+    }
+    CPU_SETEMM(w, emsio.addr[w]);
+}
+
+void emsio_o08e9(UINT port, UINT8 dat)
+{
+    (void)port;
+    emsio.target = dat & 0x0f;
+}
+
+UINT8 emsio_i08e9(UINT port)
+{
+    (void)port;
+    return (emsio.target == 0 || emsio.target > emsio.maxmem) ? 0xff : 0x00;
+}
 
 void emsio_reset(const VQ7CFG *cfg)
 {
     (void)cfg;
+    emsio.target = 0;
+    emsio.padding = 0;
+    emsio.maxmem = (UINT8)((pccore.extmem < 255) ? pccore.extmem : 255);
+    for (UINT w = 0; w < 4; w++) {
+        emsio.addr[w] = 0xc0000 + w * 0x4000;
+    }
 }
 
 void emsio_bind(void)
 {
-}
-
-void bmsio_set(void)
-{
-}
-
-void bmsio_reset(const VQ7CFG *cfg)
-{
-    (void)cfg;
-}
-
-void bmsio_bind(void)
-{
+    for (UINT w = 0; w < 4; w++) {
+        CPU_SETEMM(w, emsio.addr[w]);
+    }
+    if (emsio.maxmem != 0) {
+        for (UINT port = 0x08e1; port <= 0x08e7; port += 2) {
+            iocore_attachout(port, emsio_o08e1);
+        }
+        iocore_attachout(0x08e9, emsio_o08e9);
+        iocore_attachinp(0x08e9, emsio_i08e9);
+    }
 }

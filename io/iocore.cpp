@@ -13,6 +13,12 @@
 #include "io/egc.h"
 #include "sound/cs4231.h"
 #include "cbus/cs4231io.h"
+#include "cbus/smpu98.h"
+#include "network/lgy98.h"
+#include "wab/cirrus_vga_extern.h"
+#if !defined(VQ7_I286)
+#include "io/pci/pcidev.h"
+#endif
 
 _IOCORE iocore;
 UINT8 ioterminate[256];
@@ -124,6 +130,24 @@ inline void out8(UINT port, UINT8 dat)
 inline UINT8 inp8(UINT port)
 {
     return page_of(port)->ioinp[port & 0xff](port);
+}
+
+inline bool wab_claims(UINT port)
+{
+    const UINT family = vq7clvga.gd54xxtype & 0xfffc;
+    return vq7clvga.enabled && cirrusvga_opaque != nullptr && (family == 0x100 || family == 0x200) &&
+           pc98_cirrus_isWABport(port);
+}
+
+inline bool wab_window3(UINT port)
+{
+    return vq7clvga.enabled && cirrusvga_opaque != nullptr && vq7clvga.gd54xxtype <= 0xff &&
+           port == 0x0c44;
+}
+
+inline bool smpu98_has(UINT port)
+{
+    return smpu98.enable && port >= smpu98.port && port < (UINT)smpu98.port + 16;
 }
 
 }  // namespace
@@ -347,6 +371,28 @@ void iocore_out16(UINT port, UINT dat)
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
     dat &= 0xffff;
+#if !defined(VQ7_I286)
+    if ((port & 0xfffc) == 0x0cfc) {
+        pcidev_w16_0xcfc(port, (UINT16)dat);
+        return;
+    }
+#endif
+    if (lgy98cfg.enabled && port == (UINT)lgy98cfg.baseaddr + 0x200) {
+        lgy98_ob200_16(port, (UINT16)dat);
+        return;
+    }
+    if (smpu98_has(port) && smpu98_io16outfunc[port - smpu98.port] != nullptr) {
+        smpu98_io16outfunc[port - smpu98.port](port, (UINT16)dat);
+        return;
+    }
+    if (wab_claims(port)) {
+        cirrusvga_ioport_write_wrap16(port, (UINT16)dat);
+        return;
+    }
+    if (wab_window3(port)) {
+        pc98_cirrus_vga_setVRAMWindowAddr3((dat == 0xffff) ? 0 : (dat << 16));
+        return;
+    }
     if ((port & 0xfff1) == 0x04a0) {
         egc_w16(port, (UINT16)dat);
         return;
@@ -369,6 +415,23 @@ UINT16 iocore_inp16(UINT port)
 {
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
+#if !defined(VQ7_I286)
+    if ((port & 0xfffc) == 0x0cfc) {
+        return pcidev_r16_0xcfc(port);
+    }
+#endif
+    if (lgy98cfg.enabled && port == (UINT)lgy98cfg.baseaddr + 0x200) {
+        return lgy98_ib200_16(port);
+    }
+    if (smpu98_has(port) && smpu98_io16inpfunc[port - smpu98.port] != nullptr) {
+        return smpu98_io16inpfunc[port - smpu98.port](port);
+    }
+    if (wab_claims(port)) {
+        return cirrusvga_ioport_read_wrap16(port);
+    }
+    if (wab_window3(port)) {
+        return (UINT16)(vq7clvga.VRAMWindowAddr3 >> 16);
+    }
     if ((port & 0xfffc) == 0x005c) {
         return artic_r16(port);
     }
@@ -397,6 +460,16 @@ void iocore_out32(UINT port, UINT32 dat)
 {
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
+#if !defined(VQ7_I286)
+    if ((port & 0xfffb) == 0x0cf8) {
+        pcidev_w32(port, dat);
+        return;
+    }
+#endif
+    if (wab_claims(port)) {
+        cirrusvga_ioport_write_wrap32(port, dat);
+        return;
+    }
     iocore_out16(port, dat & 0xffff);
     iocore_out16((port + 2) & 0xffff, dat >> 16);
 }
@@ -405,6 +478,14 @@ UINT32 iocore_inp32(UINT port)
 {
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
+#if !defined(VQ7_I286)
+    if ((port & 0xfffb) == 0x0cf8) {
+        return pcidev_r32(port);
+    }
+#endif
+    if (wab_claims(port)) {
+        return cirrusvga_ioport_read_wrap32(port);
+    }
     const UINT32 lo = iocore_inp16(port);
     const UINT32 hi = iocore_inp16((port + 2) & 0xffff);
     return lo | (hi << 16);

@@ -10,6 +10,7 @@
 #include "io/iocore.h"
 #include "io/pic.h"
 #include "io/serial.h"
+#include "cbus/board14.h"
 #include "sound/beep.h"
 
 _PIT pit;
@@ -69,6 +70,8 @@ UINT getcount(const _PITCH *p)
         case 2:
             remain = nevent_getremain(NEVENT_RS232C);
             return (remain > 0) ? (UINT)remain / pccore.multiple : 0;
+        case 3:
+            return board14_pitcount();
         default:
             return 0;
     }

@@ -1,6 +1,7 @@
 // Screenshots: a frozen capture of the composed screen, written as BMP.
 #pragma once
 
+#include "common/bmpdata.h"
 #include "common/vq7types.h"
 
 enum {
@@ -21,4 +22,8 @@ typedef const tagScrnSave *SCRNSAVE;
 SCRNSAVE scrnsave_create(void);
 void scrnsave_destroy(SCRNSAVE hdl);
 UINT scrnsave_gettype(SCRNSAVE hdl);
+// 0 on success, 1 on failure (the file is then deleted).
 int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag);
+// The same BMP in memory: headers filled, palette and pixel rows allocated
+// with malloc for the caller (palette null for 24 bits); 0 on success.
+int scrnsave_getbmp(SCRNSAVE hdl, BMPFILE *bf, BMPINFO *bi, UINT8 **palette, UINT8 **pixels);

@@ -6,6 +6,7 @@
 
 VQ7WAB vq7wab;
 VQ7WABCFG vq7wabcfg;
+VQ7WABWND vq7wabwnd;
 
 void vq7wab_init(void)
 {
@@ -53,6 +54,10 @@ void vq7wab_setScreenSize(int width, int height)
     vq7wab.wndWidth = width;
     vq7wab.wndHeight = height;
     vq7wab.paletteChanged = 1;
+}
+
+void vq7wab_drawframe(void)
+{
 }
 
 void wabrly_initialize(void)

@@ -35,8 +35,15 @@ struct VQ7WABCFG {
 };
 static_assert(sizeof(VQ7WABCFG) == 28);
 
+// The presented accelerator picture (not saved).
+struct VQ7WABWND {
+    int multiwindow;    // shown in a window of its own
+    int ready;
+};
+
 extern VQ7WAB vq7wab;
 extern VQ7WABCFG vq7wabcfg;
+extern VQ7WABWND vq7wabwnd;
 
 void vq7wab_init(void);
 void vq7wab_reset(const VQ7CFG *cfg);
@@ -45,6 +52,7 @@ void vq7wab_unbind(void);
 void vq7wab_shutdown(void);
 void vq7wab_setRelayState(UINT8 state);
 void vq7wab_setScreenSize(int width, int height);
+void vq7wab_drawframe(void);
 
 void wabrly_initialize(void);
 void wabrly_callback(UINT32 ms);

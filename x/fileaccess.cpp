@@ -103,6 +103,21 @@ SINT32 file_seek(FILEH handle, SINT32 pointer, int method) {
     return static_cast<SINT32>(ftell(handle));
 }
 
+SINT64 file_seek64(FILEH handle, SINT64 pointer, int method) {
+    if (fseeko(handle, static_cast<off_t>(pointer), method) != 0) {
+        return -1;
+    }
+    return static_cast<SINT64>(ftello(handle));
+}
+
+SINT64 file_getsize64(FILEH handle) {
+    struct stat sb;
+    if (fstat(fileno(handle), &sb) == 0) {
+        return static_cast<SINT64>(sb.st_size);
+    }
+    return 0;
+}
+
 UINT file_read(FILEH handle, void *data, UINT length) {
     return static_cast<UINT>(fread(data, 1, length, handle));
 }

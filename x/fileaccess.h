@@ -56,6 +56,10 @@ FILEH file_open(const char *path);
 FILEH file_open_rb(const char *path);
 FILEH file_create(const char *path);
 SINT32 file_seek(FILEH handle, SINT32 pointer, int method);    // SEEK_SET, SEEK_CUR, SEEK_END
+// Images above 2 GB: the position after the move, or -1 when it failed.
+SINT64 file_seek64(FILEH handle, SINT64 pointer, int method);
+// 0 when the size cannot be determined.
+SINT64 file_getsize64(FILEH handle);
 UINT file_read(FILEH handle, void *data, UINT length);
 UINT file_write(FILEH handle, const void *data, UINT length);
 SINT16 file_close(FILEH handle);

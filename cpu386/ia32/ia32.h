@@ -325,15 +325,8 @@ static_assert(sizeof(I386MSR) == 264);
 enum { FPU_TYPE_SOFTFLOAT = 0, FPU_TYPE_HOSTDBL = 1, FPU_TYPE_HOSTDBL2 = 2 };
 
 // CPUID feature bits the core itself consults
-enum : UINT32 {
-    CPU_FEATURE_FPU = 1u << 0,
-    CPU_FEATURE_TSC = 1u << 4,
-    CPU_FEATURE_CX8 = 1u << 8,
-    CPU_FEATURE_SEP = 1u << 11,
-    CPU_FEATURE_CMOV = 1u << 15,
-    CPU_FEATURE_MMX = 1u << 23,
-    CPU_FEATURE_ECX_SSSE3 = 1u << 9,
-};
+constexpr UINT32 CPU_FEATURE_FPU = 1u << 0;
+constexpr UINT32 CPU_FEATURE_ECX_SSSE3 = 1u << 9;
 
 extern I386CORE i386core;
 extern I386CPUID i386cpuid;
@@ -450,43 +443,39 @@ extern sigjmp_buf exec_1step_jmpbuf;
 
 // ---- EFLAGS bits ----------------------------------------------------------
 
-enum : UINT32 {
-    C_FLAG = 0x0001,
-    P_FLAG = 0x0004,
-    A_FLAG = 0x0010,
-    Z_FLAG = 0x0040,
-    S_FLAG = 0x0080,
-    T_FLAG = 0x0100,
-    I_FLAG = 0x0200,
-    D_FLAG = 0x0400,
-    O_FLAG = 0x0800,
-    IOPL_FLAG = 0x3000,
-    NT_FLAG = 0x4000,
-    RF_FLAG = 0x10000,
-    VM_FLAG = 0x20000,
-    AC_FLAG = 0x40000,
-    VIF_FLAG = 0x80000,
-    VIP_FLAG = 0x100000,
-    ID_FLAG = 0x200000,
-    SZP_FLAG = S_FLAG | Z_FLAG | P_FLAG,
-    SZAPC_FLAG = S_FLAG | Z_FLAG | A_FLAG | P_FLAG | C_FLAG,
-};
+constexpr UINT32 C_FLAG = 0x0001;
+constexpr UINT32 P_FLAG = 0x0004;
+constexpr UINT32 A_FLAG = 0x0010;
+constexpr UINT32 Z_FLAG = 0x0040;
+constexpr UINT32 S_FLAG = 0x0080;
+constexpr UINT32 T_FLAG = 0x0100;
+constexpr UINT32 I_FLAG = 0x0200;
+constexpr UINT32 D_FLAG = 0x0400;
+constexpr UINT32 O_FLAG = 0x0800;
+constexpr UINT32 IOPL_FLAG = 0x3000;
+constexpr UINT32 NT_FLAG = 0x4000;
+constexpr UINT32 RF_FLAG = 0x10000;
+constexpr UINT32 VM_FLAG = 0x20000;
+constexpr UINT32 AC_FLAG = 0x40000;
+constexpr UINT32 VIF_FLAG = 0x80000;
+constexpr UINT32 VIP_FLAG = 0x100000;
+constexpr UINT32 ID_FLAG = 0x200000;
+constexpr UINT32 SZP_FLAG = S_FLAG | Z_FLAG | P_FLAG;
+constexpr UINT32 SZAPC_FLAG = S_FLAG | Z_FLAG | A_FLAG | P_FLAG | C_FLAG;
 
 #define CPU_IOPL ((CPU_EFLAG >> 12) & 3)
 
-enum : UINT32 {
-    CPU_CR0_PE = 1u << 0,
-    CPU_CR0_MP = 1u << 1,
-    CPU_CR0_EM = 1u << 2,
-    CPU_CR0_TS = 1u << 3,
-    CPU_CR0_ET = 1u << 4,
-    CPU_CR0_NE = 1u << 5,
-    CPU_CR0_WP = 1u << 16,
-    CPU_CR0_AM = 1u << 18,
-    CPU_CR0_NW = 1u << 29,
-    CPU_CR0_CD = 1u << 30,
-    CPU_CR0_PG = 1u << 31,
-};
+constexpr UINT32 CPU_CR0_PE = 1u << 0;
+constexpr UINT32 CPU_CR0_MP = 1u << 1;
+constexpr UINT32 CPU_CR0_EM = 1u << 2;
+constexpr UINT32 CPU_CR0_TS = 1u << 3;
+constexpr UINT32 CPU_CR0_ET = 1u << 4;
+constexpr UINT32 CPU_CR0_NE = 1u << 5;
+constexpr UINT32 CPU_CR0_WP = 1u << 16;
+constexpr UINT32 CPU_CR0_AM = 1u << 18;
+constexpr UINT32 CPU_CR0_NW = 1u << 29;
+constexpr UINT32 CPU_CR0_CD = 1u << 30;
+constexpr UINT32 CPU_CR0_PG = 1u << 31;
 
 // ---- mode-switch operations for instruction handlers ----------------------
 

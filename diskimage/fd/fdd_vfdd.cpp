@@ -126,6 +126,7 @@ BOOL fdd_readid_vfdd(FDDFILE fdd) {
 
 BOOL fdd_read_vfdd(FDDFILE fdd) {
     _VFDDINFO &v = fdd->inf.vfdd;
+    fddlasterror = 0x00;
     if (fdd_seeksector_common(fdd) != SUCCESS) {
         return FAILURE;
     }

@@ -47,6 +47,27 @@ TEST(TextFile, LineEndsAndBom) {
     }
 }
 
+TEST(TextFile, RoundTripWithAndWithoutBom) {
+    TestTmpDir tmp;
+    const Lines lines = {"[Main]", "name=\xe3\x81\x82\xe3\x81\x84", "", "  spaced  ", "last"};
+    std::string text;
+    for (const auto &l : lines) {
+        text += l + "\n";
+    }
+    for (const char *bom : {"", "\xef\xbb\xbf"}) {
+        EXPECT_EQ(readlines(tmp.write("rt", bom + text)), lines) << (*bom ? "bom" : "plain");
+    }
+    // written by textfile_create: the mark first, then the text as given
+    TEXTFILEH tfh = textfile_create(tmp.path("made").c_str(), 0);
+    ASSERT_NE(tfh, nullptr);
+    for (const auto &l : lines) {
+        textfile_write(tfh, (l + "\n").c_str());
+    }
+    textfile_close(tfh);
+    EXPECT_EQ(tmp.read("made"), "\xef\xbb\xbf" + text);
+    EXPECT_EQ(readlines(tmp.path("made")), lines);
+}
+
 TEST(TextFile, CrLfSplitAcrossBuffers) {
     TestTmpDir tmp;
     // a 256-byte buffer ends with the CR; the LF opens the next buffer

@@ -142,7 +142,7 @@ inline Bytes dcp(uint8_t mediatype, unsigned tracks, unsigned sectors, unsigned 
 }
 
 struct VfddId {
-    uint8_t C = 0xff, H = 0xff, R = 0xff, N = 0xff, D = 0xe5, DDAM = 0, flMF = 1, flHD = 1;
+    uint8_t C = 0xff, H = 0xff, R = 0xff, N = 0xff, D = 0xe5, DDAM = 0, flMF = 0, flHD = 0;
     int32_t dataPoint = -1;
 };
 
@@ -161,6 +161,7 @@ struct Vfdd {
             i.H = uint8_t(h);
             i.R = uint8_t(s + 1);
             i.N = n;
+            i.flMF = 1;
             i.flHD = hd ? 1 : 0;
             i.dataPoint = int32_t(50172 + data.size());
             Bytes d = sectordata(t, s + 1, size_t(128) << n);

@@ -64,6 +64,23 @@ TEST(FileAccess, CreateSeekReadWrite) {
     file_close(fh);
 }
 
+TEST(FileAccess, PositionsBeyondTwoGigabytes) {
+    TestTmpDir tmp;
+    FILEH fh = file_create(tmp.path("sparse.img").c_str());
+    ASSERT_NE(fh, nullptr);
+    const SINT64 far = 3LL << 30;
+    ASSERT_EQ(file_seek64(fh, far, SEEK_SET), far);
+    ASSERT_EQ(file_write(fh, "z", 1), 1u);
+    fflush(fh);
+    EXPECT_EQ(file_getsize64(fh), far + 1);
+    EXPECT_EQ(file_seek64(fh, -1, SEEK_END), far);
+    char c = 0;
+    EXPECT_EQ(file_read(fh, &c, 1), 1u);
+    EXPECT_EQ(c, 'z');
+    EXPECT_EQ(file_seek64(fh, -far * 2, SEEK_CUR), -1);
+    file_close(fh);
+}
+
 TEST(FileAccess, AttributesAndFolders) {
     TestTmpDir tmp;
     const std::string file = tmp.write("a.txt", "x");

@@ -1,0 +1,104 @@
+#include "bios_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "bios/bios.h"
+#include "cpucore.h"
+#include "headless.h"
+
+namespace {
+
+std::string g_biosdir;
+
+class MachineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vq7bios.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        g_biosdir = tmpl;
+        headless_reset();
+        vq7cfg = vq7cfg_default;
+        std::snprintf(vq7cfg.biospath, sizeof(vq7cfg.biospath), "%s", g_biosdir.c_str());
+        pccore_init();
+    }
+
+    void TearDown() override
+    {
+        pccore_term();
+        std::string cmd = "rm -rf '" + g_biosdir + "'";
+        std::system(cmd.c_str());
+    }
+};
+
+const ::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new MachineEnvironment);
+
+}  // namespace
+
+void BiosTest::SetUp()
+{
+    reset();
+}
+
+void BiosTest::TearDown()
+{
+    for (const char *name : {"bios.rom", "key.txt"}) {
+        unlink((g_biosdir + "/" + name).c_str());
+    }
+}
+
+void BiosTest::reset(const std::function<void(VQ7CFG &)> &tweak)
+{
+    headless_reset();
+    vq7cfg = vq7cfg_default;
+    std::snprintf(vq7cfg.biospath, sizeof(vq7cfg.biospath), "%s", g_biosdir.c_str());
+    if (tweak) {
+        tweak(vq7cfg);
+    }
+    pccore_reset();
+}
+
+std::string BiosTest::biosdir(void)
+{
+    return g_biosdir;
+}
+
+void BiosTest::writefile(const std::string &name, const std::vector<UINT8> &data)
+{
+    FILE *fp = std::fopen((g_biosdir + "/" + name).c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fwrite(data.data(), 1, data.size(), fp);
+    std::fclose(fp);
+}
+
+void BiosTest::writefile(const std::string &name, const std::string &text)
+{
+    writefile(name, std::vector<UINT8>(text.begin(), text.end()));
+}
+
+UINT BiosTest::inttrap(UINT32 adrs)
+{
+    CPU_SS = 0;
+    CPU_SS_BASE = 0;
+    CPU_SP = 0x0F00 - 6;
+    memr_write16(0, CPU_SP, 0x0500);          // return IP
+    memr_write16(0, CPU_SP + 2, 0x0000);      // return CS
+    memr_write16(0, CPU_SP + 4, CPU_FLAG);    // flags
+    CPU_CS = 0xFD80;
+    CPU_CS_BASE = 0xFD800;
+    CPU_IP = (UINT16)(adrs - 0xFD800 + 1);
+    return biosfunc(adrs);
+}
+
+UINT16 BiosTest::pushedflags(void)
+{
+    return memr_read16(0, 0x0F00 - 2);
+}
+
+UINT16 BiosTest::rd16(UINT32 address)
+{
+    return (UINT16)(mem[address] | (mem[address + 1] << 8));
+}

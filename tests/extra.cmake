@@ -1,0 +1,54 @@
+# Extra CTest entries. Append your own; keep the others' lines.
+
+# Short libFuzzer runs of the BMP and profile readers. They need clang++ with
+# the fuzzer runtime; without it they are left out.
+find_program(VQ7_CLANGXX NAMES clang++ clang++-14)
+set(vq7_fuzz_ok FALSE)
+if(VQ7_CLANGXX)
+  set(probe ${CMAKE_BINARY_DIR}/fuzz/probe.cpp)
+  file(WRITE ${probe} "#include <cstdint>\n#include <cstddef>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }\n")
+  execute_process(COMMAND ${VQ7_CLANGXX} -fsanitize=fuzzer,address ${probe} -o ${CMAKE_BINARY_DIR}/fuzz/probe
+    RESULT_VARIABLE probe_rc OUTPUT_QUIET ERROR_QUIET)
+  if(probe_rc EQUAL 0)
+    set(vq7_fuzz_ok TRUE)
+  endif()
+endif()
+if(vq7_fuzz_ok)
+  file(GLOB vq7_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/x/fileaccess.h)
+  # vq7_fuzz(name harness sources...): the harness and the sources it tests,
+  # built with clang, run for 5 seconds.
+  function(vq7_fuzz name)
+    set(exe ${CMAKE_BINARY_DIR}/fuzz/${name})
+    set(srcs "")
+    foreach(s IN LISTS ARGN)
+      list(APPEND srcs ${CMAKE_SOURCE_DIR}/${s})
+    endforeach()
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${VQ7_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+              -fno-sanitize-recover=undefined -I${CMAKE_SOURCE_DIR} -o ${exe} ${srcs}
+      DEPENDS ${srcs} ${vq7_fuzz_headers}
+      COMMENT "Building fuzzer ${name}")
+    add_custom_target(${name} ALL DEPENDS ${exe})
+    add_test(NAME ${name} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -print_final_stats=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 60)
+  endfunction()
+  vq7_fuzz(fuzz_bmpdata tests/fuzz/fuzz_bmpdata.cpp common/bmpdata.cpp)
+  vq7_fuzz(fuzz_profile tests/fuzz/fuzz_profile.cpp common/profile.cpp common/textfile.cpp
+           common/mimpidef.cpp common/qolstr.cpp x/fileaccess.cpp)
+else()
+  message(STATUS "clang++ with libFuzzer not found: fuzz tests left out")
+endif()
+
+# The committed character-code tables must be what the generator makes from
+# this host's iconv.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(Python3_FOUND)
+  add_test(NAME codecnv_tables_current
+    COMMAND ${CMAKE_COMMAND} -E env ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/codecnv/mktables.py
+            ${CMAKE_BINARY_DIR}/codecnvtbl.cpp)
+  add_test(NAME codecnv_tables_compare
+    COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_BINARY_DIR}/codecnvtbl.cpp
+            ${CMAKE_SOURCE_DIR}/codecnv/codecnvtbl.cpp)
+  set_tests_properties(codecnv_tables_current PROPERTIES FIXTURES_SETUP codecnv_tables)
+  set_tests_properties(codecnv_tables_compare PROPERTIES FIXTURES_REQUIRED codecnv_tables)
+endif()

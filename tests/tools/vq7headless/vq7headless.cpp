@@ -1,0 +1,189 @@
+// Runs the machine without a display for a number of frames.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cfgfile.h"
+#include "cpucore.h"
+#include "headless.h"
+#include "keystat.h"
+#include "pccore.h"
+#include "fdd/diskdrv.h"
+#include "io/iocore.h"
+#include "vq7_tickcount.h"
+#include "x/commng.h"
+#include "x/soundmng.h"
+
+namespace {
+
+const char usage[] =
+    "usage: vq7headless [--program ia32] [--config FILE] [--bios-dir DIR]\n"
+    "                   [--fdd IMAGE]... [--frames N] [--log-port 0xNNN]...\n";
+
+struct OPTIONS {
+    const char *config = nullptr;
+    const char *biosdir = nullptr;
+    std::vector<const char *> fdd;
+    unsigned long frames = 1;
+    std::vector<UINT> logports;
+};
+
+bool parse_number(const char *text, unsigned long max, unsigned long *out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || v > max) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// Every write to a logged port passes through here on its way to the
+// handler that was attached there.
+std::map<std::pair<IOFUNC, UINT>, IOOUT> s_hooked;
+std::vector<UINT> s_logports;
+
+IOOUT hooked_handler(IOFUNC page, UINT low)
+{
+    const auto it = s_hooked.find({page, low});
+    if (it != s_hooked.end()) {
+        return it->second;
+    }
+    // a private copy made after hooking carries the hook of its original
+    for (const auto &h : s_hooked) {
+        if (h.first.second == low) {
+            return h.second;
+        }
+    }
+    return nullptr;
+}
+
+void logout(UINT port, UINT8 dat)
+{
+    for (UINT p : s_logports) {
+        if (p == port) {
+            std::printf("port=0x%04X value=0x%02X clock=%u\n", port, dat,
+                        (unsigned)CPU_CLOCKCOUNT);
+            break;
+        }
+    }
+    const IOOUT next = hooked_handler(iocore.base[(port >> 8) & 0xff], port & 0xff);
+    if (next != nullptr) {
+        next(port, dat);
+    }
+}
+
+// Pages are rebuilt at every machine reset: hook again whatever is new.
+void hook_ports(void)
+{
+    for (UINT port : s_logports) {
+        const IOFUNC page = iocore.base[(port >> 8) & 0xff];
+        IOOUT &slot = page->ioout[port & 0xff];
+        if (slot != logout) {
+            s_hooked[{page, port & 0xff}] = slot;
+            slot = logout;
+        } else if (s_hooked.find({page, port & 0xff}) == s_hooked.end()) {
+            s_hooked[{page, port & 0xff}] = hooked_handler(page, port & 0xff);
+        }
+    }
+}
+
+bool fatal_error(void)
+{
+    for (const HEADLESSMSG &m : headless.msgboxes) {
+        if (m.title == "ia32_panic" || m.title == "i286_panic") {
+            std::fprintf(stderr, "%s\n", m.text.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    OPTIONS opt;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        const bool hasvalue = i + 1 < argc;
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--program" && hasvalue) {
+            const std::string p = argv[++i];
+            if (p != "ia32") {
+                std::fprintf(stderr, "vq7headless: program '%s' is not built\n", p.c_str());
+                return 1;
+            }
+        } else if (a == "--config" && hasvalue) {
+            opt.config = argv[++i];
+        } else if (a == "--bios-dir" && hasvalue) {
+            opt.biosdir = argv[++i];
+        } else if (a == "--fdd" && hasvalue) {
+            if (opt.fdd.size() >= 4) {
+                std::fputs("vq7headless: at most four --fdd images\n", stderr);
+                return 1;
+            }
+            opt.fdd.push_back(argv[++i]);
+        } else if (a == "--frames" && hasvalue) {
+            if (!parse_number(argv[++i], ULONG_MAX, &opt.frames)) {
+                std::fprintf(stderr, "vq7headless: bad frame count '%s'\n", argv[i]);
+                return 1;
+            }
+        } else if (a == "--log-port" && hasvalue) {
+            unsigned long port;
+            if (!parse_number(argv[++i], 0xffff, &port)) {
+                std::fprintf(stderr, "vq7headless: bad port '%s'\n", argv[i]);
+                return 1;
+            }
+            opt.logports.push_back((UINT)port);
+        } else {
+            std::fputs(usage, stderr);
+            return 1;
+        }
+    }
+
+    if (opt.config != nullptr && !cfgfile_read(opt.config)) {
+        std::fprintf(stderr, "vq7headless: cannot read '%s'\n", opt.config);
+        return 1;
+    }
+    if (opt.biosdir != nullptr) {
+        if (std::strlen(opt.biosdir) >= sizeof(vq7cfg.biospath)) {
+            std::fputs("vq7headless: BIOS folder path too long\n", stderr);
+            return 1;
+        }
+        std::strcpy(vq7cfg.biospath, opt.biosdir);
+    }
+    s_logports = opt.logports;
+
+    VQ7_TickCount_Initialize();
+    commng_initialize();
+    soundmng_initialize();
+    keystat_initialize();
+    pccore_init();
+    pccore_reset();
+    for (size_t drv = 0; drv < opt.fdd.size(); drv++) {
+        diskdrv_setfddex((UINT)drv, opt.fdd[drv], 0, 0);
+    }
+
+    int status = 0;
+    for (unsigned long f = 0; f < opt.frames; f++) {
+        hook_ports();
+        pccore_exec(TRUE);
+        if (fatal_error()) {
+            status = 2;
+            break;
+        }
+    }
+    std::fflush(stdout);
+    pccore_term();
+    return status;
+}
