@@ -13,6 +13,7 @@ struct _CALENDAR {
 };
 
 extern _CALENDAR cal;
+static_assert(sizeof(_CALENDAR) == 40);  // saved raw
 
 // Every interface uses 6 BCD bytes: year, month << 4 | weekday, day,
 // hour, minute, second.

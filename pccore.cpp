@@ -73,14 +73,20 @@ UINT8 soundrenewal;
 UINT32 drawcount;
 
 // The save state stores the machine record raw.
-static_assert(sizeof(PCCORE) == 36);
 static_assert(offsetof(PCCORE, multiple) == 4);
 static_assert(offsetof(PCCORE, extmem) == 12);
 static_assert(offsetof(PCCORE, dipsw) == 14);
 static_assert(offsetof(PCCORE, rom) == 17);
 static_assert(offsetof(PCCORE, sound) == 20);
+#if !defined(VQ7_I286)
+static_assert(sizeof(PCCORE) == 36);
 static_assert(offsetof(PCCORE, realclock) == 28);
 static_assert(offsetof(PCCORE, maxmultiple) == 32);
+#else
+static_assert(sizeof(PCCORE) == 32);
+static_assert(offsetof(PCCORE, realclock) == 24);
+static_assert(offsetof(PCCORE, maxmultiple) == 28);
+#endif
 
 void getbiospath(char *path, const char *fname, int maxlen)
 {
@@ -452,6 +458,7 @@ void pccore_reset(void)
     }
     std::memcpy(pccore.dipsw, vq7cfg.dipsw, sizeof(pccore.dipsw));
     pccore.sound = (SOUNDID)vq7cfg.SOUND_SW;
+#if !defined(VQ7_I286)
     if (vq7cfg.pc9861enable) {
         pccore.device |= PCCBUS_PC9861K;
     }
@@ -460,6 +467,7 @@ void pccore_reset(void)
     } else if (vq7cfg.mpuenable) {
         pccore.device |= PCCBUS_MPU98;
     }
+#endif
 
     bmsio_set();
     nevent_allreset();
@@ -489,7 +497,7 @@ void pccore_reset(void)
     cbuscore_reset(&vq7cfg);
     fmboard_reset(&vq7cfg, pccore.sound);
 
-    memm_arch(pccore.model & PCMODEL_EPSON);
+    memm_arch((pccore.model & PCMODEL_EPSON) ? 1 : 0);
     iocore_build();
     iocore_bind();
     cbuscore_bind();
@@ -777,16 +785,22 @@ void drawscreen(void)
             }
             return;
         }
+#if !defined(VQ7_I286)
         const bool ext256 = (gdc.analog & (1 << GDCANALOG_256)) != 0;
         if (ext256 && (gdc.analog & (1 << GDCANALOG_256E))) {
             bit = 0x0f;
         }
+#endif
         if (gdcs.grphdisp & bit) {
+#if !defined(VQ7_I286)
             if (ext256) {
                 makegrphex(gdcs.disp, gdcs.grphdisp & bit & 0x0c);
             } else {
                 makegrph(gdcs.disp, gdcs.grphdisp & bit & 0x0c);
             }
+#else
+            makegrph(gdcs.disp, gdcs.grphdisp & bit & 0x0c);
+#endif
             gdcs.grphdisp &= ~bit;
             pcstat.screenupdate |= 1;
             if (textenable) {

@@ -244,7 +244,8 @@ enum {
     PCCBUS_SMPU98 = 0x0004
 };
 
-// Stored raw as the first section of a save state (36 bytes).
+// Stored raw as the first section of a save state (36 bytes; 32 in the
+// 80286 program, which has no C-bus device bits).
 struct PCCORE {
     UINT32 baseclock;
     UINT multiple;
@@ -255,7 +256,9 @@ struct PCCORE {
     UINT8 dipsw[3];
     UINT8 rom;
     SOUNDID sound;
+#if !defined(VQ7_I286)
     UINT32 device;
+#endif
     UINT32 realclock;
     UINT maxmultiple;
 };

@@ -478,7 +478,6 @@ void bios_initialize(void)
     std::memcpy(mem + 0xFE600, keytable, sizeof(keytable));
 
     itfbank();
-    checksum(0xF8000, 0x100000, 0xFFFFE);
     std::memcpy(mem + 0x1C0000, mem + ITFBANK, 0x8000);
     std::memcpy(mem + 0x1E8000, mem + 0xE8000, 0x10000);
 
@@ -496,6 +495,8 @@ void bios_initialize(void)
         bios_wr16(0xFD840 + 0x10 * 2, 0x008E);
     }
 #endif
+    // last, so that the patched stub is part of the sum
+    checksum(0xF8000, 0x100000, 0xFFFFE);
 }
 
 UINT biosfunc(UINT32 adrs)

@@ -90,7 +90,8 @@ void bios0x09_initwork(void)
 void updateshiftkey(void)
 {
     const UINT8 shift = mem[KB_SHIFT];
-    mem[MSW6] = (UINT8)((mem[MSW6] & 0x3F) + (shift << 5));
+    // bits 5-7 hold SHIFT, CAPS and KANA; they are replaced, not added to
+    mem[MSW6] = (UINT8)((mem[MSW6] & 0x1F) | (shift << 5));
     UINT16 table;
     if (shift & 0x10) {
         table = 0x10A0;  // CTRL

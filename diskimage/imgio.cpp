@@ -1,31 +1,24 @@
 #include "diskimage/imgio.h"
 
 #include <cstdio>
-#include <sys/types.h>
 
 SINT64 imgio_seek(FILEH fh, SINT64 pos, int method) {
     if (fh == nullptr) {
         return -1;
     }
-    if (fseeko(fh, static_cast<off_t>(pos), method) != 0) {
-        return -1;
-    }
-    return static_cast<SINT64>(ftello(fh));
+    return file_seek64(fh, pos, method);
 }
 
 SINT64 imgio_size(FILEH fh) {
     if (fh == nullptr) {
         return -1;
     }
-    off_t cur = ftello(fh);
-    if (cur < 0 || fseeko(fh, 0, SEEK_END) != 0) {
+    SINT64 cur = file_seek64(fh, 0, SEEK_CUR);
+    SINT64 end = file_seek64(fh, 0, SEEK_END);
+    if (cur < 0 || end < 0 || file_seek64(fh, cur, SEEK_SET) != cur) {
         return -1;
     }
-    off_t end = ftello(fh);
-    if (fseeko(fh, cur, SEEK_SET) != 0) {
-        return -1;
-    }
-    return static_cast<SINT64>(end);
+    return end;
 }
 
 BOOL imgio_readat(FILEH fh, SINT64 pos, void *buf, UINT size) {

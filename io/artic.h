@@ -11,6 +11,7 @@ struct _ARTIC {
 };
 
 extern _ARTIC artic;
+static_assert(sizeof(_ARTIC) == 8);  // saved raw
 
 void artic_reset(const VQ7CFG *cfg);
 void artic_bind(void);

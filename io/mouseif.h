@@ -33,6 +33,7 @@ struct _MOUSEIF {
 };
 
 extern _MOUSEIF mouseif;
+static_assert(sizeof(_MOUSEIF) == 36);
 
 void mouseif_reset(const VQ7CFG *cfg);
 void mouseif_bind(void);

@@ -10,6 +10,7 @@ struct _NMIIO {
 };
 
 extern _NMIIO nmiio;
+static_assert(sizeof(_NMIIO) == 4);  // saved raw
 
 void nmiio_reset(const VQ7CFG *cfg);
 void nmiio_bind(void);

@@ -22,6 +22,7 @@ struct _PIC {
     _PICITEM pi[2];     // master first
 };
 typedef struct _PIC *PIC;
+static_assert(sizeof(_PIC) == 24);  // saved raw
 
 enum {
     PIC_SYSTEMTIMER = 0x01,

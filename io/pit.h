@@ -48,6 +48,7 @@ struct _PIT {
     _PITCH ch[PIT_MAXCH];
 };
 typedef struct _PIT *PIT;
+static_assert(sizeof(_PIT) == 40);  // saved raw
 
 extern _PIT pit;
 

@@ -34,6 +34,7 @@ struct _RS232CFIFO {
 };
 
 extern _RS232C rs232c;
+static_assert(sizeof(_RS232C) == 20 && sizeof(_RS232CFIFO) == 4);  // saved raw
 extern _RS232CFIFO rs232cfifo;
 extern COMMNG cm_rs232c;
 

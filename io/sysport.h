@@ -11,6 +11,7 @@ struct _SYSPORT {
 };
 
 extern _SYSPORT sysport;
+static_assert(sizeof(_SYSPORT) == 1);  // saved raw
 
 void systemport_reset(const VQ7CFG *cfg);
 void systemport_bind(void);

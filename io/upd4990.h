@@ -26,6 +26,7 @@ struct _UPD4990HRT {
     UINT32 clockcounter32;
 };
 typedef struct _UPD4990HRT *UPD4990HRT;
+static_assert(sizeof(_UPD4990) == 20 && sizeof(_UPD4990HRT) == 20);  // saved raw
 
 extern _UPD4990 uPD4990;
 extern _UPD4990HRT uPD4990HRT;

@@ -1,4 +1,6 @@
 // SSG generator: eight sub-steps of tone, noise and envelope per output sample.
+#include <bit>
+
 #include "sound/psggen.h"
 
 namespace {
@@ -29,10 +31,15 @@ inline void envelope(PSGGEN psg) {
 }
 
 inline UINT noiseword(PSGNOISE* noise) {
-    UINT word = 0;
     UINT32 count = noise->count;
     const UINT32 freq = noise->freq;
     UINT lfsr = noise->lfsr;
+    if ((UINT64)freq * 8 <= count) {
+        // no wrap in this sample: the register holds its bit
+        noise->count = count - freq * 8;
+        return (lfsr & 1) ? 0xff : 0x00;
+    }
+    UINT word = 0;
     for (UINT i = 0; i < (1 << PSGADDEDBIT); i++) {
         const UINT32 prev = count;
         count -= freq;
@@ -44,6 +51,45 @@ inline UINT noiseword(PSGNOISE* noise) {
     noise->count = count;
     noise->lfsr = lfsr;
     return word;
+}
+
+// Sub-steps (of 8) in which the tone is low, advancing its counter.
+inline UINT tonelow(PSGTONE* tone) {
+    const UINT32 freq = (UINT32)tone->freq;
+    const UINT32 e = (UINT32)tone->count;
+    const UINT32 e1 = e + freq;
+    const UINT32 e8 = e + freq * 8;
+    tone->count = (SINT32)e8;
+    if (freq < 0x10000000 && !((e1 ^ e8) >> 31)) {
+        // the counter does not cross a sign boundary within this sample
+        return (e1 >> 31) * 8;
+    }
+    UINT low = 0;
+    UINT32 x = e;
+    for (UINT i = 0; i < 8; i++) {
+        x += freq;
+        low += x >> 31;
+    }
+    return low;
+}
+
+// As tonelow, counting only the sub-steps whose noise bit is 0 as well.
+inline UINT tonenoiselow(PSGTONE* tone, UINT noise) {
+    const UINT32 freq = (UINT32)tone->freq;
+    const UINT32 e = (UINT32)tone->count;
+    const UINT32 e1 = e + freq;
+    const UINT32 e8 = e + freq * 8;
+    tone->count = (SINT32)e8;
+    if (freq < 0x10000000 && !((e1 ^ e8) >> 31)) {
+        return (e1 >> 31) ? (UINT)std::popcount(~noise & 0xffU) : 0;
+    }
+    UINT low = 0;
+    UINT32 x = e;
+    for (UINT i = 0; i < 8; i++) {
+        x += freq;
+        low += (x >> 31) & (~noise >> i) & 1;
+    }
+    return low;
 }
 
 } // namespace
@@ -69,24 +115,11 @@ void psggen_getpcm(void* hdl, SINT32* pcm, UINT count) {
             const UINT m = mixer >> c;
             SINT32 s = 0;
             if (m & 0x01) {
-                const UINT32 freq = (UINT32)tone->freq;
-                UINT32 e = (UINT32)tone->count;
-                if (m & 0x08) {
-                    for (UINT i = 0; i < 8; i++) {
-                        e += freq;
-                        s += ((SINT32)e >= 0 || ((noise >> i) & 1)) ? v : -v;
-                    }
-                } else {
-                    for (UINT i = 0; i < 8; i++) {
-                        e += freq;
-                        s += ((SINT32)e >= 0) ? v : -v;
-                    }
-                }
-                tone->count = (SINT32)e;
+                // +v in each high sub-step, -v in each low one
+                const UINT low = (m & 0x08) ? tonenoiselow(tone, noise) : tonelow(tone);
+                s = v * (SINT32)(8 - 2 * low);
             } else if (m & 0x08) {
-                for (UINT i = 0; i < 8; i++) {
-                    s += ((noise >> i) & 1) ? v : -v;
-                }
+                s = v * (2 * (SINT32)std::popcount(noise & 0xffU) - 8);
             } else if (tone->puchi) {
                 tone->puchi--;
                 s = v * 8;

@@ -52,3 +52,44 @@ if(Python3_FOUND)
   set_tests_properties(codecnv_tables_current PROPERTIES FIXTURES_SETUP codecnv_tables)
   set_tests_properties(codecnv_tables_compare PROPERTIES FIXTURES_REQUIRED codecnv_tables)
 endif()
+
+# Single-step samples of a hardware 80286 in real mode, run on the IA-32 core
+# with the flags mask of each file (left out when the samples are absent).
+set(vq7_i286real ${CMAKE_SOURCE_DIR}/../shared/testdata/cpu/i286-real)
+if(EXISTS ${vq7_i286real}/masks.txt)
+  file(STRINGS ${vq7_i286real}/masks.txt vq7_i286real_masks)
+  foreach(line IN LISTS vq7_i286real_masks)
+    if(line MATCHES "^([^ ]+) ([0-9A-Fa-f]+)")
+      set(stem ${CMAKE_MATCH_1})
+      add_test(NAME cpustep_ia32_i286real_${stem}
+        COMMAND ${CMAKE_COMMAND} -DCPUSTEP=$<TARGET_FILE:cpustep> -DFILE=${vq7_i286real}/${stem}.json.gz
+                -DSTEM=${stem} -DMASK=${CMAKE_MATCH_2} -DKNOWN=${CMAKE_SOURCE_DIR}/tests/cpu386/cpustep_known.txt
+                -P ${CMAKE_SOURCE_DIR}/tests/cpu386/cpustep_check.cmake)
+      set_tests_properties(cpustep_ia32_i286real_${stem} PROPERTIES TIMEOUT 120)
+    endif()
+  endforeach()
+endif()
+
+# Sound: OPNA synthesis speed, reported in seconds of sound per host second.
+add_executable(bench_sound_opna ${CMAKE_SOURCE_DIR}/tests/bench/sound_opna.cpp)
+target_link_libraries(bench_sound_opna PRIVATE vq7headless_ia32 vq7core_ia32)
+add_test(NAME bench_sound_opna COMMAND bench_sound_opna)
+set_tests_properties(bench_sound_opna PROPERTIES LABELS bench TIMEOUT 300)
+
+# Speed of the IA-32 core (Google Benchmark): built by the normal build, not a
+# test; run build/bin/bench_cpu386 by hand.
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(bench_cpu386 ${CMAKE_SOURCE_DIR}/tests/bench/cpu386_bench.cpp)
+  target_link_libraries(bench_cpu386 PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
+endif()
+
+# Headless runner: a few frames of each machine from the default configuration.
+add_test(NAME vq7headless_frames COMMAND vq7headless --frames 30 --log-port 0x77)
+set_tests_properties(vq7headless_frames PROPERTIES TIMEOUT 120
+  PASS_REGULAR_EXPRESSION "port=0x0077 value=0x[0-9A-F][0-9A-F] clock=[0-9]+")
+add_test(NAME vq7headless_i286_frames COMMAND vq7headless --program i286 --frames 30 --log-port 0x77)
+set_tests_properties(vq7headless_i286_frames PROPERTIES TIMEOUT 120
+  PASS_REGULAR_EXPRESSION "port=0x0077 value=0x[0-9A-F][0-9A-F] clock=[0-9]+")
+add_test(NAME vq7headless_bad_option COMMAND vq7headless --frames x)
+set_tests_properties(vq7headless_bad_option PROPERTIES WILL_FAIL TRUE)

@@ -306,6 +306,8 @@ inline void walk_setplanes(Walk &w) {
     }
 }
 
+// A walk draws the lines from sd->y up to maxy - 1; with none to draw it
+// draws nothing and leaves the record as it was.
 inline Walk walk_begin(SDRAW sd, int maxy) {
     Walk w;
     w.sd = sd;
@@ -330,18 +332,16 @@ void walk_normal(SDRAW sd, int maxy, LINE line) {
     Walk w = walk_begin(sd, maxy);
     int y = sd->y;
     UINT8 *d = sd->dst;
-    if (y < (int)SURFACE_HEIGHT) {
-        do {
-            if (sd->dirty[y]) {
-                walk_setplanes<PLANES>(w);
-                w.c.d = d;
-                w.c.y = y;
-                line(w.c);
-            }
-            d += sd->yalign;
-            w.src += SURFACE_WIDTH;
-            w.src2 += SURFACE_WIDTH;
-        } while (++y < w.maxy);
+    for (; y < w.maxy; y++) {
+        if (sd->dirty[y]) {
+            walk_setplanes<PLANES>(w);
+            w.c.d = d;
+            w.c.y = y;
+            line(w.c);
+        }
+        d += sd->yalign;
+        w.src += SURFACE_WIDTH;
+        w.src2 += SURFACE_WIDTH;
     }
     sd->dst = d;
     walk_end(w, y);
@@ -352,20 +352,18 @@ void walk_double(SDRAW sd, int maxy, LINE line) {
     Walk w = walk_begin(sd, maxy);
     int y = sd->y;
     UINT8 *d = sd->dst;
-    if (y < (int)SURFACE_HEIGHT) {
-        do {
-            if (sd->dirty[y]) {
-                walk_setplanes<PLANES>(w);
-                w.c.y = y;
-                w.c.d = d;
-                line(w.c);
-                w.c.d = d + sd->yalign;
-                line(w.c);
-            }
-            d += sd->yalign * 2;
-            w.src += SURFACE_WIDTH;
-            w.src2 += SURFACE_WIDTH;
-        } while (++y < w.maxy);
+    for (; y < w.maxy; y++) {
+        if (sd->dirty[y]) {
+            walk_setplanes<PLANES>(w);
+            w.c.y = y;
+            w.c.d = d;
+            line(w.c);
+            w.c.d = d + sd->yalign;
+            line(w.c);
+        }
+        d += sd->yalign * 2;
+        w.src += SURFACE_WIDTH;
+        w.src2 += SURFACE_WIDTH;
     }
     sd->dst = d;
     walk_end(w, y);
@@ -376,28 +374,25 @@ void walk_pairs(SDRAW sd, int maxy, LINE line, SKIP skip) {
     Walk w = walk_begin(sd, maxy);
     int y = sd->y;
     UINT8 *d = sd->dst;
-    if (y < (int)SURFACE_HEIGHT) {
-        do {
-            const bool second = y + 1 < (int)SURFACE_HEIGHT;
-            if (DIM && sd->dirty[y] && second) {
-                sd->dirty[y + 1] = 0xff;
-            }
-            walk_setplanes<PLANES>(w);
-            w.c.y = y;
-            if (sd->dirty[y]) {
-                w.c.d = d;
-                line(w.c);
-            }
-            if (second && sd->dirty[y + 1]) {
-                w.c.d = d + sd->yalign;
-                w.c.t2 = ((PLANES == PL_BOTH) ? w.src2 : w.src) + SURFACE_WIDTH;
-                skip(w.c);
-            }
-            d += sd->yalign * 2;
-            w.src += SURFACE_WIDTH * 2;
-            w.src2 += SURFACE_WIDTH * 2;
-            y += 2;
-        } while (y < w.maxy);
+    for (; y < w.maxy; y += 2) {
+        const bool second = y + 1 < (int)SURFACE_HEIGHT;
+        if (DIM && sd->dirty[y] && second) {
+            sd->dirty[y + 1] = 0xff;
+        }
+        walk_setplanes<PLANES>(w);
+        w.c.y = y;
+        if (sd->dirty[y]) {
+            w.c.d = d;
+            line(w.c);
+        }
+        if (second && sd->dirty[y + 1]) {
+            w.c.d = d + sd->yalign;
+            w.c.t2 = ((PLANES == PL_BOTH) ? w.src2 : w.src) + SURFACE_WIDTH;
+            skip(w.c);
+        }
+        d += sd->yalign * 2;
+        w.src += SURFACE_WIDTH * 2;
+        w.src2 += SURFACE_WIDTH * 2;
     }
     sd->dst = d;
     walk_end(w, y);

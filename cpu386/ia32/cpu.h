@@ -52,9 +52,10 @@ static inline void cpu_end_slice() {
 
 // ---- instruction stream -----------------------------------------------------
 
+// EIP wraps at 16 bits in a 16-bit code segment.
 static inline void cpu_add_eip(UINT32 n) {
-    CPU_EIP += n;
-    if (!CPU_INST_OP32_DEFAULT) CPU_EIP &= 0xffff;
+    const UINT32 mask = 0xffffu | (0u - (UINT32)CPU_INST_OP32_DEFAULT);
+    CPU_EIP = (CPU_EIP + n) & mask;
 }
 
 static inline UINT32 fetch_b() {

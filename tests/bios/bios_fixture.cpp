@@ -8,6 +8,7 @@
 #include "bios/bios.h"
 #include "cpucore.h"
 #include "headless.h"
+#include "nevent.h"
 
 namespace {
 
@@ -101,4 +102,15 @@ UINT16 BiosTest::pushedflags(void)
 UINT16 BiosTest::rd16(UINT32 address)
 {
     return (UINT16)(mem[address] | (mem[address + 1] << 8));
+}
+
+void advanceclock(UINT64 clocks)
+{
+    auto now = [] { return (UINT64)CPU_CLOCK + (UINT64)(SINT64)CPU_BASECLOCK - (UINT64)(SINT64)CPU_REMAINCLOCK; };
+    const UINT64 end = now() + clocks;
+    while ((UINT64)CPU_CLOCK + (UINT64)(SINT64)CPU_BASECLOCK <= end) {
+        CPU_REMAINCLOCK = 0;
+        nevent_progress();
+    }
+    CPU_REMAINCLOCK = (SINT32)((UINT64)CPU_CLOCK + (UINT64)(SINT64)CPU_BASECLOCK - end);
 }

@@ -34,3 +34,7 @@ protected:
 
     static UINT16 rd16(UINT32 address);
 };
+
+// Runs the machine's clock forward by clocks without executing the processor
+// (every slice used up), so that scheduled events fire.
+void advanceclock(UINT64 clocks);

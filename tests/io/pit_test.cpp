@@ -15,6 +15,7 @@ protected:
         itimer_reset(&vq7cfg);
         pic_bind();
         itimer_bind();
+        iocore.busclock = 0;  // port accesses take no time: counts stay exact
     }
 
     // counts IRQ 0 requests over the given clocks, taking each one away

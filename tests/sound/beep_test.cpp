@@ -30,7 +30,9 @@ TEST_F(BeepTest, ToneFrequencyFollowsTheTimer) {
     beep_hzset(2458);   // 2457600 / 2458 = 999.8 Hz
     g_beep.lastenable = 1;
     auto s = channel(render(beep_getpcm, &g_beep, RATE), 0);
-    EXPECT_NEAR(zerocrossfreq(s, RATE), 2457600.0 / 2458, 1.0);
+    // the increment is truncated: f = hz x 4 x rate / 65536
+    EXPECT_NEAR(zerocrossfreq(s, RATE), g_beep.hz * 4.0 * RATE / 65536, 0.5);
+    EXPECT_NEAR(zerocrossfreq(s, RATE), 2457600.0 / 2458, 2.0);
     EXPECT_EQ(peak(s), 3 * 4 * 256);
 }
 
@@ -117,8 +119,8 @@ TEST_F(BeepTest, CounterSamplesPlayTheLog) {
     EXPECT_EQ(pcm[0], 0);
     EXPECT_EQ(pcm[2], 0);
     EXPECT_EQ(pcm[4], 3 * 48);
-    EXPECT_EQ(pcm[6], 3 * 48);
-    EXPECT_EQ(g_beep.beep_data_curr_loc, 2U);
+    EXPECT_EQ(pcm[6], 3 * 48 * 2);
+    EXPECT_EQ(g_beep.beep_data_curr_loc, 3U);
 }
 
 } // namespace

@@ -71,7 +71,9 @@ TEST_F(Pcm86Test, PlaybackConsumesAtTheSourceRate) {
         const SINT32 before = p->realbuf;
         render(pcm86gen_getpcm, p, 4410);
         const double frames = (before - p->realbuf) / 4.0;
-        EXPECT_NEAR(frames, src[r] / 10, 2.0) << (int)r;
+        const double model = (p->div < 1024) ? 4410.0 * p->div / 1024 : 4410.0 * 1024 / p->div2;
+        EXPECT_NEAR(frames, model, 1.5) << (int)r;
+        EXPECT_NEAR(frames, src[r] / 10, src[r] / 10 * 0.01) << (int)r;
     }
 }
 

@@ -155,7 +155,7 @@ struct Parser {
 }  // namespace
 
 bool json_parse(const std::string &text, JsonValue *out, std::string *error) {
-    Parser p{text};
+    Parser p{text, 0, {}};
     *out = JsonValue();
     if (!p.value(out, 0)) {
         *error = p.err;

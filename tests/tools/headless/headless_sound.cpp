@@ -1,11 +1,16 @@
 // Host sound stand-in: takes the stream's buffers at the real pace and drops them.
+#include "cpucore.h"
 #include "headless.h"
+#include "pccore.h"
 #include "sound/sound.h"
 #include "x/soundmng.h"
 
 namespace {
 
 bool s_opened;
+UINT s_rate;
+UINT s_samples;     // frames per host buffer
+UINT32 s_lastclk;   // processor clock of the last buffer taken
 
 }  // namespace
 
@@ -45,6 +50,9 @@ UINT soundmng_create(UINT rate, UINT bufmsec)
         pow2 <<= 1;
     }
     s_opened = true;
+    s_rate = rate;
+    s_samples = pow2;
+    s_lastclk = CPU_CLOCKCOUNT;
     return pow2;
 }
 
@@ -55,6 +63,7 @@ void soundmng_destroy(void)
 
 void soundmng_reset(void)
 {
+    s_lastclk = CPU_CLOCKCOUNT;
 }
 
 void soundmng_play(void)
@@ -69,9 +78,16 @@ void soundmng_stop(void)
 
 void soundmng_sync(void)
 {
-    if (!s_opened) {
+    if (!s_opened || s_rate == 0) {
         return;
     }
+    // a host buffer frees up once per buffer length of emulated time
+    const UINT64 buflen = (UINT64)s_samples * pccore_realclock64() / s_rate;
+    const UINT32 now = CPU_CLOCKCOUNT;
+    if ((UINT64)(UINT32)(now - s_lastclk) < buflen) {
+        return;
+    }
+    s_lastclk = now;
     const SINT32 *pcm = sound_pcmlock();
     if (pcm != nullptr) {
         headless.soundsyncs++;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "headless.h"
 #include "keystat.h"
 #include "pccore.h"
+#include "diskimage/fddfile.h"
 #include "fdd/diskdrv.h"
 #include "io/iocore.h"
 #include "vq7_tickcount.h"
@@ -21,8 +23,18 @@
 
 namespace {
 
+#if defined(VQ7_I286)
+const char thisprogram[] = "i286";
+const char otherprogram[] = "ia32";
+const char otherbinary[] = "vq7headless";
+#else
+const char thisprogram[] = "ia32";
+const char otherprogram[] = "i286";
+const char otherbinary[] = "vq7headless286_i286";
+#endif
+
 const char usage[] =
-    "usage: vq7headless [--program ia32] [--config FILE] [--bios-dir DIR]\n"
+    "usage: vq7headless [--program ia32|i286] [--config FILE] [--bios-dir DIR]\n"
     "                   [--fdd IMAGE]... [--frames N] [--log-port 0xNNN]...\n";
 
 struct OPTIONS {
@@ -106,6 +118,24 @@ bool fatal_error(void)
     return false;
 }
 
+// The other processor's machine is its own program next to this one.
+int run_other(char **argv)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) {
+        std::fputs("vq7headless: cannot locate the program folder\n", stderr);
+        return 1;
+    }
+    self[n] = '\0';
+    std::string path(self);
+    path = path.substr(0, path.rfind('/') + 1) + otherbinary;
+    argv[0] = const_cast<char *>(path.c_str());
+    execv(path.c_str(), argv);
+    std::fprintf(stderr, "vq7headless: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -119,8 +149,11 @@ int main(int argc, char **argv)
             return 0;
         } else if (a == "--program" && hasvalue) {
             const std::string p = argv[++i];
-            if (p != "ia32") {
-                std::fprintf(stderr, "vq7headless: program '%s' is not built\n", p.c_str());
+            if (p == otherprogram) {
+                return run_other(argv);
+            }
+            if (p != thisprogram) {
+                std::fprintf(stderr, "vq7headless: unknown program '%s'\n", p.c_str());
                 return 1;
             }
         } else if (a == "--config" && hasvalue) {
@@ -162,6 +195,14 @@ int main(int argc, char **argv)
         }
         std::strcpy(vq7cfg.biospath, opt.biosdir);
     }
+    for (const char *image : opt.fdd) {
+        FILE *fp = std::fopen(image, "rb");
+        if (fp == nullptr) {
+            std::fprintf(stderr, "vq7headless: cannot open '%s'\n", image);
+            return 1;
+        }
+        std::fclose(fp);
+    }
     s_logports = opt.logports;
 
     VQ7_TickCount_Initialize();
@@ -171,7 +212,7 @@ int main(int argc, char **argv)
     pccore_init();
     pccore_reset();
     for (size_t drv = 0; drv < opt.fdd.size(); drv++) {
-        diskdrv_setfddex((UINT)drv, opt.fdd[drv], 0, 0);
+        diskdrv_setfddex((UINT)drv, opt.fdd[drv], FTYPE_NONE, 0);
     }
 
     int status = 0;

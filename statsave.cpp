@@ -1,0 +1,158 @@
+// Save-state requests and the section primitives on the container's open file.
+#include "statsave.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/qolstr.h"
+#include "statsave_file.h"
+
+UINT8 g_u8ControlState;
+char m_strStateFilename[MAX_PATH];
+
+namespace {
+
+int request(const char *filename, UINT8 state)
+{
+    if (filename == nullptr) {
+        return 0;
+    }
+    qolutf8_ncpy(m_strStateFilename, filename, sizeof(m_strStateFilename));
+    g_u8ControlState = state;
+    return 0;
+}
+
+}  // namespace
+
+int statsave_save(const char *filename)
+{
+    return request(filename, 1);
+}
+
+int statsave_load(const char *filename)
+{
+    return request(filename, 2);
+}
+
+int statflag_write(STFLAGH sfh, const void *buf, UINT size)
+{
+    if (sfh == nullptr) {
+        return -1;
+    }
+    SFFILEH *sf = reinterpret_cast<SFFILEH *>(sfh);
+    if (!(sf->stat & SFFILEH_WRITE) || (sf->stat & SFFILEH_ERROR)) {
+        return -1;
+    }
+    if (size == 0) {
+        return 0;
+    }
+    if (buf == nullptr) {
+        return -1;
+    }
+    if (!(sf->stat & SFFILEH_BLOCK)) {
+        // the header goes out with the first data, so an empty writer leaves no section
+        sf->stat |= SFFILEH_BLOCK;
+        sf->sfh.pos = 0;
+        if (file_write(sf->fh, &sf->sfh.hdr, sizeof(sf->sfh.hdr)) != sizeof(sf->sfh.hdr)) {
+            sf->stat |= SFFILEH_ERROR;
+            return -1;
+        }
+    }
+    if (file_write(sf->fh, buf, size) != size) {
+        sf->stat |= SFFILEH_ERROR;
+        return -1;
+    }
+    sf->sfh.pos += size;
+    if (sf->sfh.hdr.size < sf->sfh.pos) {
+        sf->sfh.hdr.size = sf->sfh.pos;
+    }
+    return 0;
+}
+
+int statflag_read(STFLAGH sfh, void *buf, UINT size)
+{
+    if (sfh == nullptr || (buf == nullptr && size != 0)) {
+        return -1;
+    }
+    if (size == 0) {
+        return 0;
+    }
+    SFFILEH *sf = reinterpret_cast<SFFILEH *>(sfh);
+    // never past the section, whatever its header claims
+    if (sf->sfh.pos > sf->sfh.hdr.size || size > sf->sfh.hdr.size - sf->sfh.pos) {
+        return -1;
+    }
+    if (file_read(sf->fh, buf, size) != size) {
+        return -1;
+    }
+    sf->sfh.pos += size;
+    return 0;
+}
+
+void statflag_seterr(STFLAGH sfh, const char *text)
+{
+    if (sfh == nullptr || sfh->err == nullptr || sfh->errlen <= 0) {
+        return;
+    }
+    qolutf8_ncat(sfh->err, text, (UINT)sfh->errlen);
+    qolutf8_ncat(sfh->err, "\n", (UINT)sfh->errlen);
+}
+
+int statflag_writepath(STFLAGH sfh, const char *path, UINT ftype, int readonly)
+{
+    STATPATH sp;
+    std::memset(&sp, 0, sizeof(sp));
+    if (path != nullptr && path[0] != '\0') {
+        qolutf8_ncpy(sp.path, path, sizeof(sp.path));
+        sp.ftype = ftype;
+        sp.readonly = readonly;
+        FILEH fh = file_open_rb(path);
+        if (fh != nullptr) {
+            DOSDATE date;
+            DOSTIME time;
+            if (file_getdatetime(fh, &date, &time) == 0) {
+                sp.year = date.year;
+                sp.month = date.month;
+                sp.day = date.day;
+                sp.hour = time.hour;
+                sp.minute = time.minute;
+                sp.second = time.second;
+            }
+            file_close(fh);
+        }
+    }
+    return statflag_write(sfh, &sp, sizeof(sp));
+}
+
+int statflag_checkpath(STFLAGH sfh, const char *devname)
+{
+    STATPATH sp;
+    if (statflag_read(sfh, &sp, sizeof(sp)) != 0) {
+        return STATFLAG_FAILURE;
+    }
+    sp.path[sizeof(sp.path) - 1] = '\0';
+    if (sp.path[0] == '\0') {
+        return STATFLAG_SUCCESS;
+    }
+    const char *format = nullptr;
+    FILEH fh = file_open_rb(sp.path);
+    if (fh == nullptr) {
+        format = "%s: not found";
+    } else {
+        DOSDATE date;
+        DOSTIME time;
+        if (file_getdatetime(fh, &date, &time) != 0 || date.year != sp.year ||
+            date.month != sp.month || date.day != sp.day || time.hour != sp.hour ||
+            time.minute != sp.minute || time.second != sp.second) {
+            format = "%s: updated";
+        }
+        file_close(fh);
+    }
+    if (format == nullptr) {
+        return STATFLAG_SUCCESS;
+    }
+    char line[256];
+    std::snprintf(line, sizeof(line), format, devname);
+    statflag_seterr(sfh, line);
+    return STATFLAG_DISKCHG;
+}

@@ -1,0 +1,28 @@
+# Runs one single-step sample file and passes when the failing cases are
+# exactly those listed for it in the known-differences file.
+# -DCPUSTEP=program -DFILE=sample -DSTEM=name -DMASK=hex -DKNOWN=list
+execute_process(COMMAND ${CPUSTEP} --core ia32 --until-hlt --flags-mask ${MASK} ${FILE}
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc GREATER 1)
+  message(FATAL_ERROR "cpustep failed to run (${rc}):\n${out}")
+endif()
+set(got "")
+string(REPLACE "\n" ";" lines "${out}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^FAIL (.*)$")
+    list(APPEND got "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+set(want "")
+file(STRINGS ${KNOWN} known)
+foreach(line IN LISTS known)
+  if(line MATCHES "^${STEM} (.*)$")
+    list(APPEND want "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT got)
+list(SORT want)
+if(NOT got STREQUAL want)
+  message(FATAL_ERROR "failing cases differ from the known list\n  failing: ${got}\n  known:   ${want}\n${out}")
+endif()
+message(STATUS "${out}")
