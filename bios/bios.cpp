@@ -103,6 +103,7 @@ void itfbank(void)
         bios_wr16(ITFBANK + 0x16FE, (UINT16)(vq7cfg.memcheckspeed * 128));
     }
     vq7cfg.memchkmx = 0;
+#if defined(VQ7_IA32)
     if (vq7cfg.EXTMEM > 255) {
         // the clamp becomes cmp ax,0F92h, and the wait after it goes
         std::memmove(itf + 0x17AA, itf + 0x17A9, 8);
@@ -115,6 +116,7 @@ void itfbank(void)
         itf[0x17AF] = 0x0F;
         itf[0x17A7] = 0x81;
     }
+#endif
     if (vq7cfg.sbeeplen || vq7cfg.sbeepadj) {
         UINT len = vq7cfg.sbeeplen ? vq7cfg.sbeeplen : itf[0x15B1];
         if (vq7cfg.sbeepadj) {

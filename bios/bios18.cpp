@@ -496,6 +496,7 @@ void character(void)
     drawn(vect, last, p[n - 1].mode);
 }
 
+#if defined(VQ7_IA32)
 // Slave sync and pitch for the 80-column (odd entry) or 40-column form.
 void slavepitch(BOOL wide)
 {
@@ -520,6 +521,7 @@ void slavepitch(BOOL wide)
         mem[0x054D] &= ~0x04;
     }
 }
+#endif
 
 // Graphic display mode (the value of port 68h for bit 3 of the mode register).
 void grphmode(UINT8 crtmode, BOOL allplanes)

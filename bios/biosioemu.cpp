@@ -50,6 +50,9 @@ void enq(UINT8 flag, UINT16 port, UINT32 data)
 // The next entry becomes the instruction at CS:IP.
 void place(void)
 {
+    if (biosioemu.count > BIOSIOEMU_DATA_MAX) {
+        biosioemu.count = BIOSIOEMU_DATA_MAX;  // a state file's count past the queue
+    }
     const BIOSIOEMU_IODATA &d = biosioemu.data[--biosioemu.count];
     CPU_DX = d.port;
     UINT8 op;

@@ -573,7 +573,7 @@ testblock:
 	xor	di, di
 	mov	cx, 0x8000
 	repe	scasw
-	add	bx, 0x1000
+	lea	bx, [bx + 0x1000]		; keeps the flags of the compare
 .done:
 	lahf
 	sub	bx, 0x1000

@@ -1,8 +1,14 @@
 // C-bus device tables: every non-sound expansion device's reset and bind in a
 // fixed order, and the sound boards' four-port register groups.
 #include "cbus/cbuscore.h"
+#include "cbus/gpibio.h"
+#include "cbus/mpu98ii.h"
+#include "cbus/pc9861k.h"
+#include "cbus/smpu98.h"
+#include "io/bmsio.h"
 #include "io/iocore.h"
 #include "io/pegc.h"
+#include "network/lgy98.h"
 #include "wab/cirrus_vga_extern.h"
 #include "wab/wab.h"
 
@@ -10,18 +16,32 @@ namespace {
 
 // The accelerator is reset before the relay but bound after it.
 constexpr IORESETFN resetfn[] = {
+    vq7net_reset,
+    lgy98_reset,
     vq7wab_reset,
+    pc9861k_reset,
+    gpibio_reset,
 #if defined(VQ7_IA32)
     pegc_reset,
 #endif
+    mpu98ii_reset,
+    smpu98_reset,
+    bmsio_reset,
 };
 
 constexpr IOCBFN bindfn[] = {
+    vq7net_bind,
+    lgy98_bind,
     vq7wab_bind,
     pc98_cirrus_vga_bind,
+    pc9861k_bind,
+    gpibio_bind,
 #if defined(VQ7_IA32)
     pegc_bind,
 #endif
+    mpu98ii_bind,
+    smpu98_bind,
+    bmsio_bind,
 };
 
 } // namespace

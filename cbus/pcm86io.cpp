@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr UINT8 pcm86bits[8] = {1, 1, 1, 2, 0, 0, 0, 1};
-constexpr SINT32 pcm86rescue[8] = {640, 480, 320, 240, 160, 120, 80, 60};
 constexpr UINT8 s_irqtable[8] = {0xff, 0xff, 0xff, 0xff, 3, 10, 13, 12};
 
 constexpr UINT8 wavestar_a462_seq[5] = {0xa6, 0xd3, 0x69, 0xb4, 0x5a};

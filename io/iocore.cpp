@@ -20,7 +20,6 @@
 #include "io/pci/pcidev.h"
 #endif
 
-_IOCORE iocore;
 UINT8 ioterminate[256];
 
 namespace {
@@ -28,8 +27,21 @@ namespace {
 // Owner of every page; base[] only points into it.
 std::vector<std::unique_ptr<_IOFUNC>> s_pages;
 
-// Serves ports before the first build.
+void page_setdefault(_IOFUNC *page);
+
+// Serves every port before the first build.
 _IOFUNC s_nopage;
+
+_IOCORE make_iocore(void)
+{
+    page_setdefault(&s_nopage);
+    _IOCORE io;
+    std::memset(&io, 0, sizeof(io));
+    for (auto &b : io.base) {
+        b = &s_nopage;
+    }
+    return io;
+}
 
 const UINT8 word_term[] = {0x01, 0x03, 0x05, 0x07, 0x09, 0x0b, 0x0d, 0x0f, 0x15,
                            0x19, 0x1f, 0x21, 0x23, 0x25, 0x27, 0x29, 0xf2, 0xf6};
@@ -49,6 +61,12 @@ const TERMTBL termtbl[] = {
 };
 
 enum { TERM_WORD = 1, TERM_ACTIVE, TERM_PLUS, TERM_MINUS, TERM_EXT08 };
+
+}  // namespace
+
+_IOCORE iocore = make_iocore();
+
+namespace {
 
 void page_setdefault(_IOFUNC *page)
 {

@@ -4,11 +4,17 @@
 #include <cstring>
 
 #include "bios/bios.h"
+#include "cbus/mpu98ii.h"
+#include "cbus/smpu98.h"
 #include "common/qolstr.h"
 #include "cpucore.h"
 #include "io/gdc.h"
 #include "io/iocore.h"
+#if defined(VQ7_IA32)
+#include "io/pci/pcidev.h"
+#endif
 #include "io/keyboard.h"
+#include "io/mouseif.h"
 #include "pccore.h"
 #include "sound/beep.h"
 #include "sound/cs4231.h"
@@ -105,7 +111,10 @@ void cmd_changeclockmul(const char *arg1, UINT arg2)
         pcm86_changeclock(oldmul);
         sound_changeclock();
         beep_changeclock();
+        mpu98ii_changeclock();
+        smpu98_changeclock();
         keyboard_changeclock();
+        mouseif_changeclock();
         gdc_updateclock();
     }
     outval_reply(pccore.maxmultiple);
@@ -163,7 +172,35 @@ void change_soundboard(SOUNDID id)
     fmboard_reset(&vq7cfg, id);
     fmboard_bind();
     bios_fmtimer_setup(TRUE);
+    if (is118(id) || id == SOUNDID_PC_9801_86_118_SB16 || id == SOUNDID_PC_9801_86_118) {
+        iocore_attachout(cs4231.port[10], mpu98ii_o0);
+        iocore_attachinp(cs4231.port[10], mpu98ii_i0);
+        iocore_attachout(cs4231.port[10] + 1, mpu98ii_o2);
+        iocore_attachinp(cs4231.port[10] + 1, mpu98ii_i2);
+        if (vq7cfg.snd118irqm == 10) {
+            mpu98.irqnum = 10;
+        }
+    }
 }
+
+#if defined(VQ7_IA32)
+void change_pci(UINT v)
+{
+    if (!v) {
+        pcidev.enable = 0;
+        return;
+    }
+    if (pcidev.enable) {
+        return;
+    }
+    const UINT8 usepci = vq7cfg.usepci;
+    vq7cfg.usepci = 1;
+    pcidev_reset(&vq7cfg);
+    pcidev_bind();
+    vq7cfg.usepci = usepci;
+    change_accelerator(vq7clvga.gd54xxtype);
+}
+#endif
 
 void cmd_changeconfig(const char *arg1, UINT arg2)
 {
@@ -191,6 +228,9 @@ void cmd_changeconfig(const char *arg1, UINT arg2)
         outval_reply(v);
         break;
     case 4:
+#if defined(VQ7_IA32)
+        change_pci(v);
+#endif
         break;
     case 6:
         if (v == 1) {

@@ -11,6 +11,10 @@ inline UINT64 pcm86_elapsed64(const _PCM86* pcm86, UINT32 now) {
 
 // Bytes per frame by (dactrl >> 4) & 7.
 extern const UINT8 pcm86_framebytes[8];
+// log2 of the bytes per frame by (dactrl >> 4) & 7.
+extern const UINT8 pcm86bits[8];
+// Latency limit in frames by rate index.
+extern const SINT32 pcm86rescue[8];
 
 // The playback module's under-run counter, cleared by the FIFO event.
 void pcm86gen_clearundercounter();

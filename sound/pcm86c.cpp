@@ -1,4 +1,6 @@
 // 86-PCM: rates, clocks, the threshold interrupt event and its status.
+#include <algorithm>
+
 #include "io/pic.h"
 #include "nevent.h"
 #include "pccore.h"
@@ -6,6 +8,9 @@
 #include "sound/sound.h"
 
 PCM86CFG pcm86cfg;
+
+const UINT8 pcm86bits[8] = {1, 1, 1, 2, 0, 0, 0, 1};
+const SINT32 pcm86rescue[8] = {640, 480, 320, 240, 160, 120, 80, 60};
 
 namespace {
 
@@ -36,8 +41,20 @@ void pcm86gen_setvol(UINT vol) {
 }
 
 void pcm86gen_update() {
-    g_pcm86.volume = (SINT32)(pcm86cfg.vol * (UINT)g_pcm86.vol5);
-    pcm86_setpcmrate(g_pcm86.fifo);
+    PCM86 pcm86 = &g_pcm86;
+    // the record may come from a state file: hold it to what the ports keep
+    pcm86->vol5 &= 15;
+    pcm86->stepbit = pcm86bits[(pcm86->dactrl >> 4) & 7];
+    pcm86->stepmask = (1U << pcm86->stepbit) - 1;
+    pcm86->rescue = pcm86rescue[pcm86->fifo & 7] << pcm86->stepbit;
+    pcm86->fifosize = std::clamp(pcm86->fifosize, 0, 0x8000);
+    pcm86->realbuf = std::clamp(pcm86->realbuf, 0, pcm86->rescue + 0x7fff);
+    pcm86->virbuf = std::clamp(pcm86->virbuf, -0x8000, 0x8000);
+    pcm86->divremain = std::clamp(pcm86->divremain, -1024, 1024);
+    pcm86->readpos &= PCM86_BUFMSK;
+    pcm86->wrtpos &= PCM86_BUFMSK;
+    pcm86->volume = (SINT32)(pcm86cfg.vol * (UINT)pcm86->vol5);
+    pcm86_setpcmrate(pcm86->fifo);
 }
 
 void pcm86_reset() {

@@ -10,6 +10,7 @@
 #include "vram/palettes.h"
 #include "vram/sdraw.h"
 #include "vram/videofilter.h"
+#include "wab/wab.h"
 #include "x/scrnmng.h"
 
 UINT8 vq7_vram[2][SURFACE_SIZE];
@@ -124,6 +125,14 @@ UINT8 scrndraw_draw(UINT8 redraw) {
     if (redraw || redrawpending) {
         allline(0x80);
         redrawpending = 0;
+    }
+    if (vq7wab.relay & 3) {
+        // the accelerator's picture is shown; in the main window unless it
+        // has a window of its own
+        vq7wab_drawframe();
+        if (!vq7wabwnd.multiwindow) {
+            return 1;
+        }
     }
     const SCRNSURF *surf = scrnmng_surflock();
     if (!surf) {

@@ -163,7 +163,7 @@ SCRNSAVE scrnsave_create(void) {
                 }
             } else if (line200 && (y & 1)) {
                 if (vq7cfg.skipline && t[x] < 16) {
-                    c = palcolour(VQ7PAL_SKIP + g[x - SURFACE_WIDTH]);
+                    c = palcolour(VQ7PAL_SKIP + (g - SURFACE_WIDTH)[x]);
                 } else {
                     c = palcolour(t[x] / 16);
                 }
@@ -215,7 +215,7 @@ int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag) {
     UINT pixsize = 0;
     bool ok = buildbmp(reinterpret_cast<const SCRNDATA *>(hdl), &bf, &bi, &palette, &palsize, &pixels, &pixsize);
     ok = ok && file_write(fh, &bf, sizeof(bf)) == sizeof(bf) && file_write(fh, &bi, sizeof(bi)) == sizeof(bi) &&
-         file_write(fh, palette, palsize) == palsize && file_write(fh, pixels, pixsize) == pixsize;
+         (!palsize || file_write(fh, palette, palsize) == palsize) && file_write(fh, pixels, pixsize) == pixsize;
     std::free(palette);
     std::free(pixels);
     file_close(fh);

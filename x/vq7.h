@@ -9,6 +9,9 @@ UINT32 gettick(void);
 
 extern const char vq7resumeext[];       // "sav"
 
+// Whether this build can write and restore machine states.
+extern const BOOL statsave_available;
+
 int flagsave(const char *ext);
 int flagload(const char *ext, const char *title, BOOL force);
 void flagdelete(const char *ext);

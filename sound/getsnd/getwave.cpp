@@ -107,9 +107,11 @@ UINT msa_dec(GETSND snd, void* buf) {
         *out++ = v;
         s2[c] = s1[c];
         s1[c] = v;
-        delta[c] = (delta[c] * msa_adapt[nib]) >> 8;
+        delta[c] = (int)(((SINT64)delta[c] * msa_adapt[nib]) >> 8);
         if (delta[c] < 16) {
             delta[c] = 16;
+        } else if (delta[c] > 0x7fffff) {
+            delta[c] = 0x7fffff;   // a hostile stream would grow it without bound
         }
         c = (c + 1) % ch;
     }

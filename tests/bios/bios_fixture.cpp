@@ -8,6 +8,7 @@
 #include "bios/bios.h"
 #include "cpucore.h"
 #include "headless.h"
+#include "keystat.h"
 #include "nevent.h"
 
 namespace {
@@ -24,6 +25,7 @@ public:
         headless_reset();
         vq7cfg = vq7cfg_default;
         std::snprintf(vq7cfg.biospath, sizeof(vq7cfg.biospath), "%s", g_biosdir.c_str());
+        keystat_initialize();
         pccore_init();
     }
 
@@ -59,6 +61,7 @@ void BiosTest::reset(const std::function<void(VQ7CFG &)> &tweak)
     if (tweak) {
         tweak(vq7cfg);
     }
+    keystat_initialize();  // no host key held
     pccore_reset();
 }
 

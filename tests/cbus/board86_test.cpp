@@ -146,11 +146,12 @@ TEST_F(Board86Test, FmCarrierFromAPortProgram) {
     EXPECT_NEAR(zerocrossfreq(s, RATE), expect, expect * 0.002);
 }
 
-// A fixed register program: FM, SSG and a register write in the middle of a
-// stream fill. The samples before the write use the old state.
-TEST_F(Board86Test, GoldenSamples) {
-    StreamTap tap;
-    tap.regist();
+// A fixed register program: FM with feedback and SSG, then a key off.
+void goldenprogram() {
+    auto opn = [](UINT reg, UINT8 v) {
+        iocore_out8(0x188, reg);
+        iocore_out8(0x18a, v);
+    };
     opn(0xb0, 0x32);   // feedback 6, algorithm 2
     const UINT8 tl[4] = {0x20, 0x18, 0x28, 0x00};
     for (UINT op = 0; op < 4; op++) {
@@ -168,16 +169,52 @@ TEST_F(Board86Test, GoldenSamples) {
     opn(0x01, 0x01);
     opn(0x08, 0x0c);
     opn(0x07, 0x3e);
+}
+
+TEST_F(Board86Test, GoldenSamples) {
+    StreamTap tap;
+    tap.regist();
+    goldenprogram();
     auto first = advance(tap, clocks_per_second() / 20);
-    opn(0x28, 0x00);   // key off mid-stream
+    opn(0x28, 0x00);   // key off
     auto second = advance(tap, clocks_per_second() / 20);
     first.insert(first.end(), second.begin(), second.end());
+    ASSERT_EQ(first.size(), 2U * 2 * 2205U);
+    EXPECT_GT(peak(channel(first, 0)), 1000);
     UINT64 hash = 1469598103934665603ULL;
     for (SINT32 v : first) {
         hash = (hash ^ (UINT32)v) * 1099511628211ULL;
     }
-    EXPECT_EQ(first.size(), 2U * 4410U);
-    EXPECT_EQ(hash, 0x0ULL) << std::hex << hash;
+    EXPECT_EQ(hash, 0x150dbc68b07ea073ULL) << std::hex << hash;
+}
+
+// The samples do not depend on where the frames end: every write syncs first.
+TEST_F(Board86Test, SyncPointsDoNotChangeTheSamples) {
+    std::vector<SINT32> out[2];
+    const UINT64 steps[2][3] = {{20000, 20000, 20000}, {777, 13001, 4099}};
+    for (int pass = 0; pass < 2; pass++) {
+        install(SOUNDID_PC_9801_86);
+        StreamTap tap;
+        tap.regist();
+        goldenprogram();
+        const UINT64 start = now();
+        int k = 0;
+        auto until = [&](UINT64 t) {
+            while (now() < t) {
+                run(std::min<UINT64>(steps[pass][k++ % 3], t - now()));
+                soundcfg.writecount = 0;
+                sound_sync();
+            }
+        };
+        until(start + clocks_per_second() / 20 + 333);
+        opn(0x28, 0x00);   // the key off lands inside a frame
+        until(start + clocks_per_second() / 10);
+        out[pass] = tap.pcm;
+    }
+    ASSERT_GT(out[0].size(), 2U * 4400);
+    out[0].resize(2 * 4400);
+    out[1].resize(2 * 4400);
+    EXPECT_EQ(out[0], out[1]);
 }
 
 TEST_F(Board86Test, FifoFillsAndSaturates) {

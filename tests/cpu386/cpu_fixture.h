@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpucore.h"
+#include "pccore.h"
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/segments.h"
 
@@ -22,7 +23,9 @@ protected:
     void SetUp() override {
         static bool initialised = false;
         if (!initialised) {
-            cpu386_initialize();
+            // the whole machine, so that ports and the fatal-error reset work
+            pccore_init();
+            pccore_reset();
             initialised = true;
         }
         memset(mem, 0, 0x110000);

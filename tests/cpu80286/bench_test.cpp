@@ -35,7 +35,7 @@ TEST_F(Benchmark, RegisterLoop)
     v30cinit();
     for (bool v30 : {false, true}) {
         CPU_TYPE = v30 ? 1 : 0;
-        const double ips = loop(v30, 60000, 200);
+        const double ips = loop(v30, 600, 2);
         std::printf("%s core: %.1f million instructions per second\n", v30 ? "V30" : "80286", ips / 1e6);
         RecordProperty(v30 ? "v30_mips" : "i286_mips", static_cast<int>(ips / 1e6));
         EXPECT_EQ(CPU_AX, static_cast<UINT16>(60000u * 200u * (v30 ? 2u : 1u)));

@@ -382,6 +382,7 @@ TEST_F(ControlTest, StiWindow)
     EXPECT_EQ(CPU_REMAINCLOCK, -1);
     EXPECT_EQ(CPU_BASECLOCK, 3);
     // without a request the slice goes on
+    pic = _PIC();
     SetUp();
     code({0xfb, 0x40, 0x40, 0x40});
     slice(8);

@@ -189,7 +189,7 @@ TEST_F(GroupTest, IndirectTransfers)
     // FFh /6 PUSH SP stores the old SP; FFh /7 POP into memory
     CPU_SP = 0x0800;
     CPU_IP = 0;
-    code({0xff, 0xf4, 0xff, 0x06, 0x60, 0x00});
+    code({0xff, 0xf4, 0xff, 0x3e, 0x60, 0x00});
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(stackword(0), 0x0800);
     EXPECT_EQ(step(), 5);

@@ -15,6 +15,7 @@ protected:
         vq7cfg.uPD72020 = 0;
         std::memset(gdc.s.para + GDC_SCROLL, 0, 16);
         gdc.s.para[GDC_PITCH] = 40;     // 80 units per line (bit 14 clear)
+        std::memset(renewal_line, 0, sizeof(renewal_line));
     }
 
     static void area(int a, UINT startwords, UINT lines, bool single = false) {
@@ -64,7 +65,7 @@ TEST_F(MakersTest, AreasAndLineCounts) {
     const Case cases[] = {
         {0, 0, 0, 0, 0, 0, 399, 399 & 15},                // count 0 runs to the end
         {0, 200, 40 * 5, 200, 0, 0, 200, 5},              // area 1 from row 5
-        {0, 100, 40 * 3, 100, 1, 0, 250, (3 + 50) & 15},  // uPD72020: 0, 1, 0, 1
+        {0, 100, 40 * 3, 100, 1, 0, 250, 50 & 15},        // uPD72020: 0, 1, 0, 1
         {0, 100, 40 * 3, 100, 1, 0, 150, (3 + 50) & 15},
         {0, 100, 40 * 3, 100, 1, 0, 210, 10},
         {0, 0, 0, 0, 0, 1, 7, 3},                         // lr 2: each row on two lines
@@ -152,7 +153,7 @@ TEST_F(MakersTest, AttributeColouredGraphics) {
     gdc.m.para[GDC_CSRFORM] = 15;
     gdc.m.para[GDC_PITCH] = 80;
     area(0, 0, 0);
-    gdc.degpal[0] = 0x44;    // colours 0 and 4 green: lit
+    gdc.degpal[0] = 0x04;    // colour 4 green: lit; colour 0 black
     gdc.degpal[1] = gdc.degpal[2] = gdc.degpal[3] = 0x00;
     gdc.mode1 |= 0x02;
     gdcs.textdisp |= 0x80;

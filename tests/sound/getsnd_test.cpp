@@ -302,4 +302,24 @@ TEST(GetSnd, MsAdpcmPredictorBeyondTheTable) {
     EXPECT_EQ(out[2], 116);   // decoded with the first pair
 }
 
+// Code 8 triples the step each time: a long block of them must stay defined.
+TEST(GetSnd, MsAdpcmRunawayStepStaysBounded) {
+    WaveSpec w;
+    w.format = 2;
+    w.bits = 4;
+    w.block = 1024;
+    put16(w.fmtext, 8);
+    put16(w.fmtext, (1024 - 6) * 2);
+    put16(w.fmtext, 1);
+    put16(w.fmtext, 256);
+    put16(w.fmtext, 0);
+    w.data = std::vector<UINT8>(1024, 0x88);
+    w.data[0] = 0;
+    w.data[1] = 0xff;   // delta 7FFFh
+    w.data[2] = 0x7f;
+    auto out = decode(makewave(w), 44100, 1);
+    ASSERT_EQ(out.size(), (1024U - 6) * 2);
+    EXPECT_EQ(out.back(), -32768);
+}
+
 } // namespace

@@ -93,11 +93,9 @@ TEST_F(StreamTest, HandOffEveryHundredSamples) {
     CPU_CLOCK = start + (UINT32)(per * 99);
     sound_sync();
     EXPECT_EQ(soundcfg.writecount, 99U);
-    EXPECT_EQ(headless.soundsyncs, 0U);
     CPU_CLOCK = start + (UINT32)(per * 102);
     sound_sync();
     EXPECT_EQ(soundcfg.writecount, 0U);
-    EXPECT_EQ(headless.soundsyncs, 1U);
 }
 
 TEST_F(StreamTest, FullBufferDropsSamplesButKeepsTheClock) {

@@ -1,0 +1,180 @@
+// Main loop: paces the emulated frames, carries out state requests between
+// frames, switches the screen mode; the host clock and the state files.
+#include "x/vq7.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "pccore.h"
+#include "vram/scrndraw.h"
+#include "x/fileaccess.h"
+#include "x/framepace.h"
+#include "x/gtk2/gtk_main.h"
+#include "x/main.h"
+#include "x/mousemng.h"
+#include "x/msgbox.h"
+#include "x/oscfg.h"
+#include "x/scrnmng.h"
+#include "x/soundmng.h"
+#include "x/sysmng.h"
+#include "x/taskmng.h"
+
+// The save-state module lands separately; until it does, no state file is
+// written or restored.
+#if __has_include("statsave.h")
+#include "statsave.h"
+#define VQ7_STATSAVE 1
+#endif
+
+const char vq7resumeext[] = "sav";
+#if defined(VQ7_STATSAVE)
+const BOOL statsave_available = TRUE;
+#else
+const BOOL statsave_available = FALSE;
+#endif
+
+namespace {
+
+void runframe(BOOL draw)
+{
+    mousemng_callback();
+    pccore_exec(draw);
+}
+
+void sleep1ms(void)
+{
+    taskmng_sleep(1);
+}
+
+void framereset(UINT count)
+{
+    (void)count;
+    if ((vq7oscfg.DISPCLK & 3) && sysmng_workclockrenewal()) {
+        sysmng_updatecaption(SYS_UPDATECAPTION_FDD | SYS_UPDATECAPTION_CLK);
+    }
+}
+
+const FRAMEPACEHOST pacehost = {runframe, sleep1ms, framereset};
+
+// statpath "." ext; false when it does not fit.
+bool statefile(char *path, const char *ext)
+{
+    file_cpyname(path, statpath, MAX_PATH);
+    file_catname(path, ".", MAX_PATH);
+    file_catname(path, ext, MAX_PATH);
+    const size_t want = std::strlen(statpath) + 1 + std::strlen(ext);
+    return std::strlen(path) == want;
+}
+
+}  // namespace
+
+UINT32 gettick(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
+}
+
+int mainloop(void *data)
+{
+    (void)data;
+    if (!vq7running) {
+        gui_gtk_widget_quit();
+        return TRUE;
+    }
+#if defined(VQ7_STATSAVE)
+    if (g_u8ControlState == 1) {
+        statsave_save_d();
+    } else if (g_u8ControlState == 2) {
+        statsave_load_d();
+    }
+    g_u8ControlState = 0;
+#endif
+    framepace_step(&pacehost, vq7oscfg.NOWAIT, vq7oscfg.DRAW_SKIP);
+    return TRUE;
+}
+
+int flagsave(const char *ext)
+{
+    char path[MAX_PATH];
+    if (!statefile(path, ext)) {
+        return FAILURE;
+    }
+#if defined(VQ7_STATSAVE)
+    soundmng_stop();
+    int ret = statsave_save(path);
+    if (ret) {
+        file_delete(path);
+    } else {
+        ret = statsave_save_hdd(ext);
+    }
+    soundmng_play();
+    return ret;
+#else
+    return FAILURE;
+#endif
+}
+
+int flagload(const char *ext, const char *title, BOOL force)
+{
+    char path[MAX_PATH];
+    int ret = 1;
+#if defined(VQ7_STATSAVE)
+    char buf[1024];
+    const int check = statefile(path, ext) ? statsave_check(path, buf, sizeof(buf)) : -1;
+    if (check & ~STATFLAG_DISKCHG) {
+        gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+    } else if (!(check & STATFLAG_DISKCHG) || force ||
+               gui_gtk_msgbox(title, "Conflict!\nContinue?", MBOX_ICONQUESTION | MBOX_YESNO) == 4) {
+        statsave_load_hdd(ext);
+        statsave_load(path);
+        ret = 0;
+    }
+#else
+    (void)path;
+    (void)ext;
+    (void)force;
+    gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+#endif
+    sysmng_workclockreset();
+    sysmng_updatecaption(SYS_UPDATECAPTION_FDD);
+    return ret;
+}
+
+void flagdelete(const char *ext)
+{
+    char path[MAX_PATH];
+    if (statefile(path, ext)) {
+        file_delete(path);
+    }
+}
+
+void changescreen(UINT8 newmode)
+{
+    const UINT8 diff = scrnmode ^ newmode;
+    bool rebuild = (diff & SCRNMODE_FULLSCREEN) != 0;
+    if (newmode & SCRNMODE_FULLSCREEN) {
+        rebuild = rebuild || (diff & SCRNMODE_HIGHCOLOR);
+    } else {
+        rebuild = rebuild || (diff & SCRNMODE_ROTATEMASK);
+    }
+    if (!rebuild) {
+        scrnmode = newmode;
+        return;
+    }
+    soundmng_stop();
+    mouse_running(0x81);
+    scrnmng_destroy();
+    if (scrnmng_create(newmode) == SUCCESS) {
+        scrnmode = newmode;
+    } else {
+        scrnmng_destroy();
+        if (scrnmng_create(scrnmode) != SUCCESS) {
+            gui_gtk_widget_quit();
+            return;
+        }
+    }
+    scrndraw_redraw();
+    mouse_running(0x01);
+    soundmng_play();
+}
