@@ -620,12 +620,16 @@ void pccore_exec(BOOL draw)
 
     while (pcstat.screendispflag) {
 #if !defined(VQ7_I286)
-        const UINT64 c = tscclocks();
+        UINT64 c = tscclocks();
         CPU_TSC += c;
 #endif
         pic_irq();
         if (CPU_RESETREQ) {
             cpu_shutreset();
+#if !defined(VQ7_I286)
+            // the reset zeroed the counter: it counts this slice from 0
+            c = 0;
+#endif
         }
         if (CPU_REMAINCLOCK > 0) {
             CPU_EXEC();

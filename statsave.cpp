@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/qolstr.h"
+#include "fdd/sxsi.h"
 #include "statsave_file.h"
 
 UINT8 g_u8ControlState;
@@ -32,6 +33,16 @@ int statsave_save(const char *filename)
 int statsave_load(const char *filename)
 {
     return request(filename, 2);
+}
+
+int statsave_save_hdd(const char *ext)
+{
+    return (sxsi_state_save(ext) != 0) ? -1 : 0;
+}
+
+int statsave_load_hdd(const char *ext)
+{
+    return (sxsi_state_load(ext) != 0) ? -1 : 0;
 }
 
 int statflag_write(STFLAGH sfh, const void *buf, UINT size)

@@ -89,6 +89,10 @@ extern UINT8 g_u8ControlState;     // 0 none, 1 save, 2 load
 int statsave_save(const char *filename);
 int statsave_load(const char *filename);
 
+// Hard-disk overlay states beside a state file (0, or -1 when a unit fails).
+int statsave_save_hdd(const char *ext);
+int statsave_load_hdd(const char *ext);
+
 // Section primitives (0 or -1).
 int statflag_write(STFLAGH sfh, const void *buf, UINT size);
 int statflag_read(STFLAGH sfh, void *buf, UINT size);

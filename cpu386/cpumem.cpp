@@ -6,7 +6,12 @@
 #include <cstring>
 
 #include "cpu386/ia32/ia32.h"
-#include "cpu386/memhandlers.h"
+#include "mem/memegc.h"
+#include "mem/memems.h"
+#include "mem/memepson.h"
+#include "mem/memtram.h"
+#include "mem/memvga.h"
+#include "mem/memvram.h"
 
 alignas(16) UINT8 mem[MEMORY_SIZE];
 
@@ -77,15 +82,15 @@ void memsys_wr32(UINT32 address, UINT32 value) {
 // ---- tables ---------------------------------------------------------------
 
 #define P20(f) f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f
-#define MEMFN0_ROW(f, rw)                                                                 \
-    {P20(memmain_##f), MEMFN_TRAM(f), MEMFN_VRAM0(f), MEMFN_VRAM0(f), MEMFN_VRAM0(f),     \
-     MEMFN_EMS(f), MEMFN_EMS(f), rw##_D000(f), rw##_D000(f), MEMFN_VRAM0(f),              \
-     rw##_ROM(f), rw##_ROM(f), rw##_F800(f), memmain_##f, memmain_##f}
+#define MEMFN0_ROW(f, rw)                                                                     \
+    {P20(memmain_##f), memtram_##f, memvram0_##f, memvram0_##f, memvram0_##f, memems_##f,     \
+     memems_##f, rw##_D000(f), rw##_D000(f), memvram0_##f, rw##_ROM(f), rw##_ROM(f), rw##_F800(f), \
+     memmain_##f, memmain_##f}
 #define RD_D000(f) memmain_##f
-#define WR_D000(f) MEMFN_D000(f)
+#define WR_D000(f) memd000_##f
 #define RD_ROM(f) memmain_##f
 #define WR_ROM(f) memnc_##f
-#define RD_F800(f) MEMFN_F800(f)
+#define RD_F800(f) memf800_##f
 #define WR_F800(f) memnc_##f
 
 MEMFN0 memfn0 = {
@@ -94,32 +99,20 @@ MEMFN0 memfn0 = {
 };
 
 #define MEMFNF_ROW(f) \
-    {MEMFN_VGAF(f), MEMFN_VGAF(f), MEMFN_VGAF(f), MEMFN_VGAF(f), memnc_##f, memsys_##f, memsys_##f, memsys_##f}
+    {memvgaf_##f, memvgaf_##f, memvgaf_##f, memvgaf_##f, memnc_##f, memsys_##f, memsys_##f, memsys_##f}
 
 MEMFNF memfnf = {
     MEMFNF_ROW(rd8), MEMFNF_ROW(wr8), MEMFNF_ROW(rd16), MEMFNF_ROW(wr16), MEMFNF_ROW(rd32), MEMFNF_ROW(wr32),
 };
 
 static const MMAPTBL mmaptbl[2] = {
-    {memmain_rd8, MEMFN_F800(rd8), memnc_wr8, memmain_rd16, MEMFN_F800(rd16), memnc_wr16, memmain_rd32,
-     MEMFN_F800(rd32), memnc_wr32},
-    {MEMFN_F800(rd8), MEMFN_F800(rd8), MEMFN_EPSON(wr8), MEMFN_F800(rd16), MEMFN_F800(rd16), MEMFN_EPSON(wr16),
-     MEMFN_F800(rd32), MEMFN_F800(rd32), MEMFN_EPSON(wr32)},
+    {memmain_rd8, memf800_rd8, memnc_wr8, memmain_rd16, memf800_rd16, memnc_wr16, memmain_rd32, memf800_rd32,
+     memnc_wr32},
+    {memf800_rd8, memf800_rd8, memepson_wr8, memf800_rd16, memf800_rd16, memepson_wr16, memf800_rd32,
+     memf800_rd32, memepson_wr32},
 };
 
-#define VACC(r, w) {r(rd8), w(wr8), r(rd16), w(wr16), r(rd32), w(wr32)}
-
-#if !MEMFN_HAVE_VACCTBL
-// Without the display's access table every mode sees plain memory.
-static const VACCTBL vacctbl[16] = {
-    VACC(MEMFN_VRAM0, MEMFN_VRAM0), VACC(MEMFN_VRAM1, MEMFN_VRAM1), VACC(MEMFN_VRAM0, MEMFN_VRAM0),
-    VACC(MEMFN_VRAM1, MEMFN_VRAM1), VACC(MEMFN_VRAM0, MEMFN_VRAM0), VACC(MEMFN_VRAM1, MEMFN_VRAM1),
-    VACC(MEMFN_VRAM0, MEMFN_VRAM0), VACC(MEMFN_VRAM1, MEMFN_VRAM1), VACC(MEMFN_TCR0, MEMFN_TDW0),
-    VACC(MEMFN_TCR1, MEMFN_TDW1),   VACC(MEMFN_EGC, MEMFN_EGC),     VACC(MEMFN_EGC, MEMFN_EGC),
-    VACC(MEMFN_VRAM0, MEMFN_RMW0),  VACC(MEMFN_VRAM1, MEMFN_RMW1),  VACC(MEMFN_EGC, MEMFN_EGC),
-    VACC(MEMFN_EGC, MEMFN_EGC),
-};
-#endif
+#define VACC(n) {n##_rd8, n##_wr8, n##_rd16, n##_wr16, n##_rd32, n##_wr32}
 
 void memm_arch(UINT type) {
     const MMAPTBL &m = mmaptbl[type & 1];
@@ -148,10 +141,10 @@ static void setvrampage(int page, const VACCTBL &v) {
 }
 
 void memm_vram(UINT func) {
-    static const VACCTBL vga0 = VACC(MEMFN_VGA0, MEMFN_VGA0);
-    static const VACCTBL vga1 = VACC(MEMFN_VGA1, MEMFN_VGA1);
-    static const VACCTBL vgaio = VACC(MEMFN_VGAIO, MEMFN_VGAIO);
-    static const VACCTBL nc = {memnc_rd8, memnc_wr8, memnc_rd16, memnc_wr16, memnc_rd32, memnc_wr32};
+    static const VACCTBL vga0 = VACC(memvga0);
+    static const VACCTBL vga1 = VACC(memvga1);
+    static const VACCTBL vgaio = VACC(memvgaio);
+    static const VACCTBL nc = VACC(memnc);
     if (func & 0x20) {
         setvrampage(21, vga0);
         setvrampage(22, vga1);
@@ -178,7 +171,7 @@ static UINT8 dispatch_rd8(UINT32 a) {
     if (a < 0xf00000) return 0xff;
     if (a < 0x1000000) return memfnf.rd8[(a >> 17) & 7](a);
     if (a < i386core.e.extlimit4gb) return *extptr(a);
-    if (in_vgaf_high(a)) return MEMFN_VGAF(rd8)(a);
+    if (in_vgaf_high(a)) return memvgaf_rd8(a);
     return 0xff;
 }
 static UINT16 dispatch_rd16(UINT32 a) {
@@ -187,7 +180,7 @@ static UINT16 dispatch_rd16(UINT32 a) {
     if (a < 0xf00000) return 0xffff;
     if (a < 0x1000000) return memfnf.rd16[(a >> 17) & 7](a);
     if (a < i386core.e.extlimit4gb) return load16(extptr(a));
-    if (in_vgaf_high(a)) return MEMFN_VGAF(rd16)(a);
+    if (in_vgaf_high(a)) return memvgaf_rd16(a);
     return 0xffff;
 }
 static UINT32 dispatch_rd32(UINT32 a) {
@@ -196,7 +189,7 @@ static UINT32 dispatch_rd32(UINT32 a) {
     if (a < 0xf00000) return 0xffffffff;
     if (a < 0x1000000) return memfnf.rd32[(a >> 17) & 7](a);
     if (a < i386core.e.extlimit4gb) return load32(extptr(a));
-    if (in_vgaf_high(a)) return MEMFN_VGAF(rd32)(a);
+    if (in_vgaf_high(a)) return memvgaf_rd32(a);
     return 0xffffffff;
 }
 static void dispatch_wr8(UINT32 a, UINT8 v) {
@@ -205,7 +198,7 @@ static void dispatch_wr8(UINT32 a, UINT8 v) {
     else if (a < 0xf00000) return;
     else if (a < 0x1000000) memfnf.wr8[(a >> 17) & 7](a, v);
     else if (a < i386core.e.extlimit4gb) *extptr(a) = v;
-    else if (in_vgaf_high(a)) MEMFN_VGAF(wr8)(a, v);
+    else if (in_vgaf_high(a)) memvgaf_wr8(a, v);
 }
 static void dispatch_wr16(UINT32 a, UINT16 v) {
     if (a < 0x110000) memfn0.wr16[a >> 15](a, v);
@@ -213,7 +206,7 @@ static void dispatch_wr16(UINT32 a, UINT16 v) {
     else if (a < 0xf00000) return;
     else if (a < 0x1000000) memfnf.wr16[(a >> 17) & 7](a, v);
     else if (a < i386core.e.extlimit4gb) store16(extptr(a), v);
-    else if (in_vgaf_high(a)) MEMFN_VGAF(wr16)(a, v);
+    else if (in_vgaf_high(a)) memvgaf_wr16(a, v);
 }
 static void dispatch_wr32(UINT32 a, UINT32 v) {
     if (a < 0x110000) memfn0.wr32[a >> 15](a, v);
@@ -221,7 +214,7 @@ static void dispatch_wr32(UINT32 a, UINT32 v) {
     else if (a < 0xf00000) return;
     else if (a < 0x1000000) memfnf.wr32[(a >> 17) & 7](a, v);
     else if (a < i386core.e.extlimit4gb) store32(extptr(a), v);
-    else if (in_vgaf_high(a)) MEMFN_VGAF(wr32)(a, v);
+    else if (in_vgaf_high(a)) memvgaf_wr32(a, v);
 }
 
 // ---- accelerator windows --------------------------------------------------

@@ -188,6 +188,9 @@ void i286c_step(void);
 void i286c_interrupt(UINT8 vect);
 void i286c_intnum(UINT vect, UINT16 ip);
 UINT32 i286c_selector(UINT sel);
+// After a state image was copied in: the address mask and the processor
+// type back to their legal values.
+void i286c_validate(void);
 
 // V30 run loop (used when bit 0 of cpu_type is set).
 void v30cinit(void);

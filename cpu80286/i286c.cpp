@@ -99,6 +99,14 @@ void i286c_shut(void)
     initentry();
 }
 
+void i286c_validate(void)
+{
+    if (CPU_ADRSMASK != CPU_ADRSMASK_A20ON) {
+        CPU_ADRSMASK = CPU_ADRSMASK_A20OFF;
+    }
+    CPU_TYPE &= 1;
+}
+
 void i286c_setextsize(UINT32 size)
 {
     if (CPU_EXTMEMSIZE != size) {

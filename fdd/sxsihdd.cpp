@@ -177,7 +177,7 @@ BOOL readscsi(FILEH fh, const char *ext, SINT64 filesize, GEOM *g, BOOL *checked
         g->sectors = vhd.sectors;
         g->surfaces = vhd.surfaces;
         g->cylinders = imgio_le16(vhd.cylinders);
-        g->totals = static_cast<SINT32>(imgio_le32(vhd.totals));
+        g->totals = imgio_le32(vhd.totals);
         g->headersize = sizeof(VHDHDR);
         return SUCCESS;
     }
@@ -254,7 +254,7 @@ BOOL readide(FILEH fh, const char *ext, GEOM *g, BOOL *checked) {
     } else {
         return FAILURE;
     }
-    g->totals = static_cast<SINT64>(g->surfaces) * g->sectors * g->cylinders;
+    g->totals = -1;     // from the geometry once it is checked
     return SUCCESS;
 }
 
@@ -349,6 +349,9 @@ BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname) {
     }
     if (r == SUCCESS && !checked) {
         r = checkgeom(g, (sxsi->drv & SXSIDRV_SCSI) ? TRUE : FALSE);
+    }
+    if (r == SUCCESS && g.totals < 0) {
+        g.totals = static_cast<SINT64>(g.surfaces) * g.sectors * g.cylinders;
     }
     if (r == SUCCESS && (g.totals <= 0 || filesize < g.headersize + g.totals * g.size)) {
         fprintf(stderr, "%s: hard-disk image is shorter than its geometry\n", fname);

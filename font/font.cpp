@@ -6,6 +6,7 @@
 
 #include "cpucore.h"
 #include "font/fontdata.h"
+#include "font/makepc98bmp.h"
 #include "x/fileaccess.h"
 
 void font_setchargraph(BOOL epson) {
@@ -127,8 +128,11 @@ UINT8 font_load(const char *filename, BOOL force) {
     loading = fontpc88_read(path, loading);
 
     if (loading & FONTLOAD_16) {
-        // a bitmap made from the host font, when one was made earlier
+        // the rest from a bitmap of the host font, made once
         font_configpath(path, "font.tmp");
+        if (file_attr(path) == -1) {
+            makepc98bmp(path);
+        }
         fontpc98_read(path, loading);
     }
     return type;

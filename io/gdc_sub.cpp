@@ -177,9 +177,6 @@ static inline UINT vect_word(const UINT8 *p) {
     return le16_load(p);
 }
 
-void gdcsub_vect0(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
-}
-
 void gdcsub_vectp(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
     _GDCPSET pset;
     gdcpset_prepare(&pset, csrw, pat, op);

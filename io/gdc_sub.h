@@ -26,7 +26,6 @@ void gdcsub_initialize(void);
 void gdcpset_prepare(_GDCPSET *pset, UINT32 csrw, UINT16 pat, UINT8 op);
 void gdcpset(_GDCPSET *pset, UINT16 x, UINT16 y);
 
-void gdcsub_vect0(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op);
 void gdcsub_vectp(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op);
 void gdcsub_vectl(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op);
 void gdcsub_vectt(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op);

@@ -7,7 +7,7 @@ packages=(
   libgtk2.0-dev libx11-dev libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
   libusb-1.0-0-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool fonts-ipafont-gothic
+  xvfb xauth xdotool fonts-ipafont-gothic x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -93,3 +93,77 @@ set_tests_properties(vq7headless_i286_frames PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "port=0x0077 value=0x[0-9A-F][0-9A-F] clock=[0-9]+")
 add_test(NAME vq7headless_bad_option COMMAND vq7headless --frames x)
 set_tests_properties(vq7headless_bad_option PROPERTIES WILL_FAIL TRUE)
+
+# Display: host time to compose a full frame (a report, not a timed test).
+add_executable(bench_display_compose ${CMAKE_CURRENT_SOURCE_DIR}/bench/display_compose.cpp)
+target_link_libraries(bench_display_compose PRIVATE vq7headless_ia32 vq7core_ia32)
+add_test(NAME bench_display_compose COMMAND bench_display_compose)
+
+# Single-step samples on the 80286 core (i286-real, run to the HLT) and on its
+# V30 variant (i8086, one instruction), through 'cpustep --core i286|v30', with
+# the flags mask of each file (left out when the samples are absent).
+foreach(set IN ITEMS "i286;i286-real;ON" "v30;i8086;OFF")
+  list(GET set 0 core)
+  list(GET set 1 folder)
+  list(GET set 2 untilhlt)
+  set(dir ${CMAKE_SOURCE_DIR}/../shared/testdata/cpu/${folder})
+  if(NOT EXISTS ${dir}/masks.txt)
+    continue()
+  endif()
+  string(REPLACE "-" "" tag ${folder})
+  file(STRINGS ${dir}/masks.txt masks)
+  foreach(line IN LISTS masks)
+    if(line MATCHES "^([^ ]+) ([0-9A-Fa-f]+)")
+      set(stem ${CMAKE_MATCH_1})
+      add_test(NAME cpustep_${core}_${tag}_${stem}
+        COMMAND ${CMAKE_COMMAND} -DCPUSTEP=$<TARGET_FILE:cpustep> -DCORE=${core} -DUNTILHLT=${untilhlt}
+                -DFILE=${dir}/${stem}.json.gz -DSTEM=${stem} -DMASK=${CMAKE_MATCH_2}
+                -DKNOWN=${CMAKE_SOURCE_DIR}/tests/cpu80286/cpustep_${core}_known.txt
+                -P ${CMAKE_SOURCE_DIR}/tests/cpu80286/cpustep_check.cmake)
+      set_tests_properties(cpustep_${core}_${tag}_${stem} PROPERTIES TIMEOUT 120)
+    endif()
+  endforeach()
+endforeach()
+
+# Storage: short libFuzzer runs of the floppy and hard-disk image readers,
+# seeded with the small valid images that test_diskimage writes.
+if(vq7_fuzz_ok)
+  set(vq7_storage_corpus ${CMAKE_BINARY_DIR}/fuzz/storage_corpus)
+  add_test(NAME fuzz_storage_corpus COMMAND test_diskimage --gtest_filter=FuzzCorpus.*)
+  set_tests_properties(fuzz_storage_corpus PROPERTIES
+    ENVIRONMENT VQ7_FUZZ_CORPUS=${vq7_storage_corpus} FIXTURES_SETUP storage_corpus)
+  file(GLOB vq7_storage_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/*.h
+       ${CMAKE_SOURCE_DIR}/diskimage/fd/*.h ${CMAKE_SOURCE_DIR}/fdd/*.h ${CMAKE_SOURCE_DIR}/io/fdc.h
+       ${CMAKE_SOURCE_DIR}/x/fileaccess.h)
+  file(GLOB vq7_storage_fd_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/fd/*.cpp)
+  set(vq7_storage_fuzz_floppy tests/fuzz/fuzz_floppy.cpp diskimage/fddfile.cpp diskimage/imgio.cpp
+      x/fileaccess.cpp common/qolstr.cpp)
+  set(vq7_storage_fuzz_harddisk tests/fuzz/fuzz_harddisk.cpp fdd/sxsi.cpp fdd/sxsihdd.cpp diskimage/imgio.cpp
+      x/fileaccess.cpp common/qolstr.cpp)
+  foreach(kind IN ITEMS floppy harddisk)
+    set(exe ${CMAKE_BINARY_DIR}/fuzz/fuzz_${kind})
+    set(srcs "")
+    foreach(s IN LISTS vq7_storage_fuzz_${kind})
+      list(APPEND srcs ${CMAKE_SOURCE_DIR}/${s})
+    endforeach()
+    if(kind STREQUAL "floppy")
+      list(APPEND srcs ${vq7_storage_fd_sources})
+    endif()
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${VQ7_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+              -fno-sanitize-recover=undefined -DVQ7_IA32=1 -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/cpu386
+              -o ${exe} ${srcs}
+      DEPENDS ${srcs} ${vq7_storage_fuzz_headers}
+      COMMENT "Building fuzzer fuzz_${kind}")
+    add_custom_target(fuzz_${kind} ALL DEPENDS ${exe})
+    add_test(NAME fuzz_${kind} COMMAND ${exe} -max_total_time=5 -max_len=140000 -rss_limit_mb=2048
+             -print_final_stats=1 ${vq7_storage_corpus}/${kind})
+    set_tests_properties(fuzz_${kind} PROPERTIES TIMEOUT 90 FIXTURES_REQUIRED storage_corpus)
+  endforeach()
+endif()
+
+# The text screen of vq7headless after a power-on without ROM files or disks.
+add_test(NAME bios_vq7headless_text
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vq7headless> -DOUT=${CMAKE_BINARY_DIR}/bios_vq7headless_text
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/bios/vq7headless_text.cmake)
+set_tests_properties(bios_vq7headless_text PROPERTIES TIMEOUT 120)

@@ -8,6 +8,11 @@ void *cirrusvga_opaque;
 UINT8 cirrusvga_wab_46e8;
 #endif
 
+void pc98_cirrus_vga_reset(const VQ7CFG *cfg)
+{
+    (void)cfg;
+}
+
 void pc98_cirrus_vga_initVRAMWindowAddr(void)
 {
 }

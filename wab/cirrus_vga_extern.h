@@ -3,6 +3,8 @@
 
 #include "common/vq7types.h"
 
+struct VQ7CFG;
+
 // Binding record: the accelerator sets it while it exists.
 struct VQ7CLVGA {
     UINT8 enabled;
@@ -22,6 +24,7 @@ extern VQ7CLVGA vq7clvga;
 extern void *cirrusvga_opaque;
 extern UINT8 cirrusvga_wab_46e8;
 
+void pc98_cirrus_vga_reset(const VQ7CFG *cfg);
 void pc98_cirrus_vga_initVRAMWindowAddr(void);
 void pc98_cirrus_vga_setVRAMWindowAddr3(UINT32 addr);
 void pc98_cirrus_vga_resetresolution(void);

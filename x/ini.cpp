@@ -10,6 +10,7 @@
 #include "common/qolstr.h"
 #include "x/fileaccess.h"
 #include "x/main.h"
+#include "x/oscfg.h"
 #include "x/sndbuf.h"
 
 namespace {

@@ -41,7 +41,6 @@ struct pcm_channel_t {
     int volume;
 };
 
-SNDDRV snddrv;
 SNDBUFQ sndq;
 SDL_mutex *audio_lock;
 BOOL opened;
@@ -92,6 +91,9 @@ const SNDDRV nosound_driver = {
     nosound_drvinit, nosound_none, nosound_none, nosound_none, nosound_none, nosound_none,
     nosound_pcmload, nosound_pcmchunk, nosound_pcmplay, nosound_pcmchunk, nosound_pcmvolume,
 };
+
+// Until the manager starts, every operation does nothing.
+SNDDRV snddrv = nosound_driver;
 
 // ---- SDL --------------------------------------------------------------------------
 

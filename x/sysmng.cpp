@@ -28,8 +28,6 @@ WORKCLOCK workclock;
 char titlestr[512];
 char clockstr[64];
 
-constexpr UINT8 SXSIDEV_CDROM = 2;
-
 }  // namespace
 
 void sysmng_workclockreset(void)

@@ -19,11 +19,10 @@
 #include "x/sysmng.h"
 #include "x/taskmng.h"
 
-// The save-state module lands separately; until it does, no state file is
-// written or restored.
-#if __has_include("statsave.h")
+// The save-state module lands separately; until its requests and checks
+// exist, no state file is written or restored.
+#if defined(VQ7_STATSAVE)
 #include "statsave.h"
-#define VQ7_STATSAVE 1
 #endif
 
 const char vq7resumeext[] = "sav";
@@ -75,13 +74,8 @@ UINT32 gettick(void)
     return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
 }
 
-int mainloop(void *data)
+void staterequest_run(void)
 {
-    (void)data;
-    if (!vq7running) {
-        gui_gtk_widget_quit();
-        return TRUE;
-    }
 #if defined(VQ7_STATSAVE)
     if (g_u8ControlState == 1) {
         statsave_save_d();
@@ -90,6 +84,16 @@ int mainloop(void *data)
     }
     g_u8ControlState = 0;
 #endif
+}
+
+int mainloop(void *data)
+{
+    (void)data;
+    if (!vq7running) {
+        gui_gtk_widget_quit();
+        return TRUE;
+    }
+    staterequest_run();
     framepace_step(&pacehost, vq7oscfg.NOWAIT, vq7oscfg.DRAW_SKIP);
     return TRUE;
 }

@@ -16,6 +16,9 @@ int flagsave(const char *ext);
 int flagload(const char *ext, const char *title, BOOL force);
 void flagdelete(const char *ext);
 
+// Carries out a pending save or load request of the state module.
+void staterequest_run(void);
+
 // One step of the emulation, run as the GTK idle callback; always TRUE.
 int mainloop(void *data);
 void changescreen(UINT8 newmode);

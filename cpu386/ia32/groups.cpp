@@ -1,4 +1,4 @@
-// ModR/M group dispatch (opcode groups 1 to 5, 8 and 9).
+// ModR/M group dispatch (the opcode groups 1 to 9).
 
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/instructions/handlers.h"
@@ -44,6 +44,10 @@ static const GOP insttable_G3Ed[8] = {TEST_EdId,  TEST_EdId,  NOT_Ed,    NEG_Ed,
 static const GOP insttable_G4[8] = {INC_Eb, DEC_Eb, undef_op2, undef_op2, undef_op2, undef_op2, undef_op2, undef_op2};
 static const GOP insttable_G5Ew[8] = {INC_Ew, DEC_Ew, CALL_Ew, CALL16_Ep, JMP_Ew, JMP16_Ep, PUSH_Ew, undef_op2};
 static const GOP insttable_G5Ed[8] = {INC_Ed, DEC_Ed, CALL_Ed, CALL32_Ep, JMP_Ed, JMP32_Ep, PUSH_Ed, undef_op2};
+static const GOP insttable_G6[8] = {SLDT_Ew, STR_Ew, LLDT_Ew, LTR_Ew, VERR_Ew, VERW_Ew, undef_op2, undef_op2};
+// MONITOR and MWAIT (C8h, C9h) are register forms of slot 1 until the SIMD
+// sets bring them, so they answer #UD like SIDT with a register operand.
+static const GOP insttable_G7[8] = {SGDT_Ms, SIDT_Ms, LGDT_Ms, LIDT_Ms, SMSW_Ew, undef_op2, LMSW_Ew, INVLPG};
 static const GOP insttable_G8EwIb[8] = {undef_op2, undef_op2, undef_op2, undef_op2,
                                         BT_EwIb,   BTS_EwIb,  BTR_EwIb,  BTC_EwIb};
 static const GOP insttable_G8EdIb[8] = {undef_op2, undef_op2, undef_op2, undef_op2,
@@ -159,7 +163,7 @@ GRP2_FORMS(b, reg8_b20)
 GRP2_FORMS(w, reg16_b20)
 GRP2_FORMS(d, reg32_b20)
 
-// ---- groups 3, 4, 5, 8 and 9 --------------------------------------------------------------
+// ---- groups 3 to 9 --------------------------------------------------------------
 
 #define GRP_OP(name, table)                 \
     void name() {                           \
@@ -173,6 +177,8 @@ GRP_OP(Grp3_Ed, insttable_G3Ed)
 GRP_OP(Grp4, insttable_G4)
 GRP_OP(Grp5_Ew, insttable_G5Ew)
 GRP_OP(Grp5_Ed, insttable_G5Ed)
+GRP_OP(Grp6, insttable_G6)
+GRP_OP(Grp7, insttable_G7)
 GRP_OP(Grp8_EwIb, insttable_G8EwIb)
 GRP_OP(Grp8_EdIb, insttable_G8EdIb)
 GRP_OP(Grp9, insttable_G9)

@@ -32,7 +32,7 @@ INSTFN insttable_1byte[2][256] = {
         PUSH_SP, PUSH_BP, PUSH_SI, PUSH_DI,  // 54
         POP_AX, POP_CX, POP_DX, POP_BX,  // 58
         POP_SP, POP_BP, POP_SI, POP_DI,  // 5C
-        PUSHA, POPA, BOUND_GwMa, undef_op,  // 60
+        PUSHA, POPA, BOUND_GwMa, ARPL_EwGw,  // 60
         Prefix_FS, Prefix_GS, OpSize, AddrSize,  // 64
         PUSH_Iw, IMUL_GwEwIw, PUSH_Ib, IMUL_GwEwIb,  // 68
         INSB_YbDX, INSW_YwDX, OUTSB_DXXb, OUTSW_DXXw,  // 6C
@@ -98,7 +98,7 @@ INSTFN insttable_1byte[2][256] = {
         PUSH_ESP, PUSH_EBP, PUSH_ESI, PUSH_EDI,  // 54
         POP_EAX, POP_ECX, POP_EDX, POP_EBX,  // 58
         POP_ESP, POP_EBP, POP_ESI, POP_EDI,  // 5C
-        PUSHAD, POPAD, BOUND_GdMa, undef_op,  // 60
+        PUSHAD, POPAD, BOUND_GdMa, ARPL_EwGw,  // 60
         undef_op, undef_op, undef_op, undef_op,  // 64
         PUSH_Id, IMUL_GdEdId, PUSH_Ib, IMUL_GdEdIb,  // 68
         INSB_YbDX, INSD_YdDX, OUTSB_DXXb, OUTSD_DXXd,  // 6C
@@ -141,24 +141,23 @@ INSTFN insttable_1byte[2][256] = {
     },
 };
 
-// Opcodes after 0Fh. The system, model-specific-register and SIMD slots
-// answer #UD in this build.
+// Opcodes after 0Fh. The SIMD slots answer #UD in this build.
 INSTFN insttable_2byte[2][256] = {
     {
-        undef_op, undef_op, undef_op, undef_op,  // 00
-        undef_op, LOADALL286, undef_op, LOADALL,  // 04
-        undef_op, undef_op, undef_op, UD2,  // 08
+        Grp6, Grp7, LAR_GwEw, LSL_GwEw,  // 00
+        undef_op, LOADALL286, CLTS, LOADALL,  // 04
+        INVD, WBINVD, undef_op, UD2,  // 08
         undef_op, undef_op, undef_op, undef_op,  // 0C
         undef_op, undef_op, undef_op, undef_op,  // 10
         undef_op, undef_op, undef_op, undef_op,  // 14
         undef_op, undef_op, undef_op, undef_op,  // 18
         undef_op, undef_op, undef_op, undef_op,  // 1C
-        undef_op, undef_op, undef_op, undef_op,  // 20
-        undef_op, undef_op, undef_op, undef_op,  // 24
+        MOV_RdCd, MOV_RdDd, MOV_CdRd, MOV_DdRd,  // 20
+        MOV_RdTd, undef_op, MOV_TdRd, undef_op,  // 24
         undef_op, undef_op, undef_op, undef_op,  // 28
         undef_op, undef_op, undef_op, undef_op,  // 2C
-        undef_op, undef_op, undef_op, undef_op,  // 30
-        undef_op, undef_op, undef_op, undef_op,  // 34
+        WRMSR, RDTSC, RDMSR, RDPMC,  // 30
+        SYSENTER, SYSEXIT, undef_op, undef_op,  // 34
         _3byte_38ESC_16, undef_op, _3byte_3AESC, undef_op,  // 38
         undef_op, undef_op, undef_op, undef_op,  // 3C
         CMOVO_GwEw, CMOVNO_GwEw, CMOVC_GwEw, CMOVNC_GwEw,  // 40
@@ -187,7 +186,7 @@ INSTFN insttable_2byte[2][256] = {
         SETL_Eb, SETNL_Eb, SETLE_Eb, SETNLE_Eb,  // 9C
         PUSH16_FS, POP16_FS, _CPUID, BT_EwGw,  // A0
         SHLD_EwGwIb, SHLD_EwGwCL, CMPXCHG_EbGb, CMPXCHG_EwGw,  // A4
-        PUSH16_GS, POP16_GS, undef_op, BTS_EwGw,  // A8
+        PUSH16_GS, POP16_GS, RSM, BTS_EwGw,  // A8
         SHRD_EwGwIb, SHRD_EwGwCL, NOFPU_FPU_FXSAVERSTOR, IMUL_GwEw,  // AC
         CMPXCHG_EbGb, CMPXCHG_EwGw, LSS_GwMp, BTR_EwGw,  // B0
         LFS_GwMp, LGS_GwMp, MOVZX_GwEb, MOV_GwEw,  // B4
@@ -211,20 +210,20 @@ INSTFN insttable_2byte[2][256] = {
         undef_op, undef_op, undef_op, undef_op,  // FC
     },
     {
-        undef_op, undef_op, undef_op, undef_op,  // 00
-        undef_op, LOADALL286, undef_op, LOADALL,  // 04
-        undef_op, undef_op, undef_op, UD2,  // 08
+        Grp6, Grp7, LAR_GwEw, LSL_GwEw,  // 00
+        undef_op, LOADALL286, CLTS, LOADALL,  // 04
+        INVD, WBINVD, undef_op, UD2,  // 08
         undef_op, undef_op, undef_op, undef_op,  // 0C
         undef_op, undef_op, undef_op, undef_op,  // 10
         undef_op, undef_op, undef_op, undef_op,  // 14
         undef_op, undef_op, undef_op, undef_op,  // 18
         undef_op, undef_op, undef_op, undef_op,  // 1C
-        undef_op, undef_op, undef_op, undef_op,  // 20
-        undef_op, undef_op, undef_op, undef_op,  // 24
+        MOV_RdCd, MOV_RdDd, MOV_CdRd, MOV_DdRd,  // 20
+        MOV_RdTd, undef_op, MOV_TdRd, undef_op,  // 24
         undef_op, undef_op, undef_op, undef_op,  // 28
         undef_op, undef_op, undef_op, undef_op,  // 2C
-        undef_op, undef_op, undef_op, undef_op,  // 30
-        undef_op, undef_op, undef_op, undef_op,  // 34
+        WRMSR, RDTSC, RDMSR, RDPMC,  // 30
+        SYSENTER, SYSEXIT, undef_op, undef_op,  // 34
         _3byte_38ESC, undef_op, _3byte_3AESC, undef_op,  // 38
         undef_op, undef_op, undef_op, undef_op,  // 3C
         CMOVO_GdEd, CMOVNO_GdEd, CMOVC_GdEd, CMOVNC_GdEd,  // 40
@@ -253,7 +252,7 @@ INSTFN insttable_2byte[2][256] = {
         SETL_Eb, SETNL_Eb, SETLE_Eb, SETNLE_Eb,  // 9C
         PUSH32_FS, POP32_FS, _CPUID, BT_EdGd,  // A0
         SHLD_EdGdIb, SHLD_EdGdCL, CMPXCHG_EbGb, CMPXCHG_EdGd,  // A4
-        PUSH32_GS, POP32_GS, undef_op, BTS_EdGd,  // A8
+        PUSH32_GS, POP32_GS, RSM, BTS_EdGd,  // A8
         SHRD_EdGdIb, SHRD_EdGdCL, NOFPU_FPU_FXSAVERSTOR, IMUL_GdEd,  // AC
         CMPXCHG_EbGb, CMPXCHG_EdGd, LSS_GdMp, BTR_EdGd,  // B0
         LFS_GdMp, LGS_GdMp, MOVZX_GdEb, MOVZX_GdEw,  // B4

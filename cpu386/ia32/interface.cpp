@@ -81,8 +81,13 @@ void ia32_step() {
 
 static void deliver_interrupt(int vect, int soft);
 
-// Called between slices: a fault during the delivery comes back here.
+// Called between slices: a fault during the delivery comes back here. A call
+// from inside a running slice uses the run loop's own return point.
 void ia32_interrupt(int vect, int soft) {
+    if (run_depth) {
+        deliver_interrupt(vect, soft);
+        return;
+    }
     const int r = sigsetjmp(exec_1step_jmpbuf, 1);
     if (r == JMP_PANIC) {
         panic_reset();

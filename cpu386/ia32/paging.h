@@ -23,3 +23,5 @@ extern tlb_t tlb[2];
 
 void tlb_init();
 void tlb_flush();
+void tlb_flush_all();
+void tlb_flush_page(UINT32 laddr);

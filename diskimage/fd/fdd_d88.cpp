@@ -232,7 +232,7 @@ BOOL writeformat(FDDFILE fdd) {
     }
     SINT64 growth = static_cast<SINT64>(formatpos) - oldlen;
     if (r == SUCCESS && growth > 0) {
-        if (static_cast<SINT64>(d.fd_size) + growth > 0xffffffff || filesize + growth > 0xffffffff) {
+        if (static_cast<SINT64>(d.fd_size) + growth > 0x7fffffff || filesize + growth > 0x7fffffff) {
             r = FAILURE;
         } else {
             r = movedata(fh, movepoint, filesize, growth);
@@ -280,6 +280,11 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     SINT64 filesize = imgio_size(fh);
     file_close(fh);
     if (r != SUCCESS) {
+        return FAILURE;
+    }
+    // track offsets are kept as signed 32-bit positions
+    if (filesize > 0x7fffffff) {
+        fprintf(stderr, "%s: D88 image larger than 2 GB\n", fname);
         return FAILURE;
     }
     for (UINT t = 0; t < D88_TRACKMAX; t++) {

@@ -7,6 +7,7 @@
 #include "cpucore.h"
 #include "d88image.h"
 #include "diskimage/fddfile.h"
+#include "io/pic.h"
 #include "keystat.h"
 #include "vram/textdump.h"
 
@@ -172,7 +173,7 @@ TEST_F(Boot, FirmwareScreensByHeldKeys)
 TEST_F(Boot, KeyboardInterruptStoresKeysAndStopRaisesInt06)
 {
     writefile("stop.d88", d88_2hd(1, guest("stopkey.bin")));
-    reset([](VQ7CFG &c) { c.ITF_WORK = 0; c.dipsw[2] |= 0x80; });
+    reset([](VQ7CFG &c) { c.ITF_WORK = 0; });
     ASSERT_EQ(fdd_set(0, (biosdir() + "/stop.d88").c_str(), FTYPE_D88, 0), SUCCESS);
     ASSERT_TRUE(waitfor(0, "0", 300));
     for (UINT8 k : {0x1D, 0x9D, 0x60, 0xE0}) {
@@ -185,6 +186,19 @@ TEST_F(Boot, KeyboardInterruptStoresKeysAndStopRaisesInt06)
     EXPECT_EQ(mem[0x052A + 0x0C], 0x00);    // STOP is up again
 }
 
+TEST_F(Boot, Int1FSwitchesToProtectedMode)
+{
+    writefile("pm.d88", d88_2hd(1, guest("protect.bin")));
+    reset([](VQ7CFG &c) { c.ITF_WORK = 0; });
+    ASSERT_EQ(fdd_set(0, (biosdir() + "/pm.d88").c_str(), FTYPE_D88, 0), SUCCESS);
+    ASSERT_TRUE(waitfor(0, "PM", 300)) << line(0);
+    EXPECT_TRUE(CPU_ISPM);
+    EXPECT_EQ(CPU_CS, 0x30);
+    EXPECT_EQ(rd16(0xA0004), 0x28);
+    EXPECT_EQ(pic.pi[0].icw[1], 0x20);
+    EXPECT_EQ(pic.pi[1].icw[1], 0x28);
+}
+
 TEST_F(Boot, BootSectorReadsItsDiskThroughTheBios)
 {
     const std::vector<UINT8> boot = guest("bootsector.bin");
@@ -195,7 +209,7 @@ TEST_F(Boot, BootSectorReadsItsDiskThroughTheBios)
     const size_t sector2 = 688 + (16 + 1024) + 16;
     std::memcpy(image.data() + sector2, text, sizeof(text));
     writefile("boot.d88", image);
-    reset([](VQ7CFG &c) { c.ITF_WORK = 0; c.dipsw[2] |= 0x80; });
+    reset([](VQ7CFG &c) { c.ITF_WORK = 0; });
     ASSERT_EQ(fdd_set(0, (biosdir() + "/boot.d88").c_str(), FTYPE_D88, 0), SUCCESS);
     EXPECT_TRUE(waitfor(0, "BOOTED FROM D88", 300)) << line(0);
     EXPECT_EQ(mem[0x0584], 0x90);

@@ -26,6 +26,7 @@ protected:
             // the whole machine, so that ports and the fatal-error reset work
             pccore_init();
             pccore_reset();
+            machine_cpuid() = i386cpuid;
             initialised = true;
         }
         memset(mem, 0, 0x110000);
@@ -45,6 +46,9 @@ protected:
             mem[kVectorSeg * 16 + n] = 0xf4;
         }
     }
+
+    // Tests may change the processor identity; each starts from the machine's.
+    void TearDown() override { i386cpuid = machine_cpuid(); }
 
     static UINT32 lin(UINT16 seg, UINT32 off) { return ((UINT32)seg << 4) + off; }
 
@@ -96,6 +100,10 @@ protected:
     UINT8 flags() const { return CPU_FLAGL; }
 
 private:
+    static I386CPUID &machine_cpuid() {
+        static I386CPUID id;
+        return id;
+    }
     static void exec_one() {
         if (sigsetjmp(exec_1step_jmpbuf, 1) == 0) exec_1step();
     }

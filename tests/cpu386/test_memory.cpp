@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         memfn0 = saved_;
         ia32_setextsize(0);
+        CpuTest::TearDown();
     }
     static void record(int page) {
         memfn0.rd8[page] = rec_rd8;

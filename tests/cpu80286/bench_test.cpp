@@ -12,6 +12,7 @@ protected:
     // instructions per second.
     double loop(bool v30, UINT16 iterations, UINT rounds)
     {
+        CPU_IP = 0;
         code({0x40, 0x01, 0xc3, 0xe2, 0xfb, 0xf4});
         const auto start = std::chrono::steady_clock::now();
         for (UINT r = 0; r < rounds; r++) {
@@ -35,7 +36,7 @@ TEST_F(Benchmark, RegisterLoop)
     v30cinit();
     for (bool v30 : {false, true}) {
         CPU_TYPE = v30 ? 1 : 0;
-        const double ips = loop(v30, 600, 2);
+        const double ips = loop(v30, 60000, 200);
         std::printf("%s core: %.1f million instructions per second\n", v30 ? "V30" : "80286", ips / 1e6);
         RecordProperty(v30 ? "v30_mips" : "i286_mips", static_cast<int>(ips / 1e6));
         EXPECT_EQ(CPU_AX, static_cast<UINT16>(60000u * 200u * (v30 ? 2u : 1u)));

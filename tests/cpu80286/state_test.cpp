@@ -95,3 +95,27 @@ TEST_F(StateTest, EmsFrames)
     i286c_setemm(2, 0x200000);
     EXPECT_EQ(CPU_EMS[2], mem + 0xc8000);
 }
+
+// A loaded image may hold anything; the mask and the type come back legal.
+TEST_F(StateTest, LoadedStateIsValidated)
+{
+    struct {
+        UINT32 mask;
+        UINT8 type;
+        UINT32 mask_out;
+        UINT8 type_out;
+    } cases[] = {
+        {0x00ffffff, 0x01, 0x00ffffff, 0x01},
+        {0x000fffff, 0x00, 0x000fffff, 0x00},
+        {0xffffffff, 0xff, 0x000fffff, 0x01},
+        {0x00000000, 0x02, 0x000fffff, 0x00},
+    };
+    for (const auto &c : cases) {
+        CPU_ADRSMASK = c.mask;
+        CPU_TYPE = c.type;
+        i286c_validate();
+        EXPECT_EQ(CPU_ADRSMASK, c.mask_out);
+        EXPECT_EQ(CPU_TYPE, c.type_out);
+    }
+    CPU_TYPE = 0;
+}

@@ -326,4 +326,70 @@ struct Nfd1 {
     }
 };
 
+// ---- hard disks ----
+
+// A disk whose sector s holds bytes pattern(s, 0, i).
+inline Bytes sectors(size_t count, size_t size) {
+    Bytes b;
+    for (size_t s = 0; s < count; s++) {
+        for (size_t i = 0; i < size; i++) b.push_back(pattern(unsigned(s), 0, unsigned(i)));
+    }
+    return b;
+}
+
+inline Bytes thd(unsigned cylinders) {
+    Bytes b(256);
+    put16(b, 0, cylinders);
+    Bytes d = sectors(size_t(cylinders) * 264, 256);
+    b.insert(b.end(), d.begin(), d.end());
+    return b;
+}
+
+inline Bytes nhd(unsigned cyl, unsigned heads, unsigned secs, unsigned size, uint32_t header = 512) {
+    Bytes b(header);
+    putstr(b, 0, "T98HDDIMAGE.R0", 15);
+    put32(b, 272, header);
+    put32(b, 276, cyl);
+    put16(b, 280, heads);
+    put16(b, 282, secs);
+    put16(b, 284, size);
+    Bytes d = sectors(size_t(cyl) * heads * secs, size);
+    b.insert(b.end(), d.begin(), d.end());
+    return b;
+}
+
+inline Bytes vhd1(unsigned cyl, unsigned heads, unsigned secs, unsigned size) {
+    Bytes b(220);
+    putstr(b, 0, "VHD1.00", 7);
+    put16(b, 142, size);
+    b[144] = uint8_t(secs);
+    b[145] = uint8_t(heads);
+    put16(b, 146, cyl);
+    put32(b, 148, cyl * heads * secs);
+    Bytes d = sectors(size_t(cyl) * heads * secs, size);
+    b.insert(b.end(), d.begin(), d.end());
+    return b;
+}
+
+// A Virtual PC fixed disk: data, then the footer (512 bytes, or 511).
+inline Bytes vpc(unsigned cyl, unsigned heads, unsigned secs, const char *creator = "vpc ", uint32_t type = 2,
+          unsigned footer = 512, unsigned datacyl = 0) {
+    Bytes b = sectors(size_t(datacyl ? datacyl : cyl) * heads * secs, 512);
+    Bytes f(512);
+    putstr(f, 0, "conectix", 8);
+    put32be(f, 12, 0x00010000);
+    putstr(f, 28, creator, 4);
+    f[56] = uint8_t(cyl >> 8);
+    f[57] = uint8_t(cyl);
+    f[58] = uint8_t(heads);
+    f[59] = uint8_t(secs);
+    put32be(f, 60, type);
+    uint32_t sum = 0;
+    for (unsigned i = 0; i < footer; i++) sum += f[i];
+    put32be(f, 64, ~sum);
+    b.insert(b.end(), f.begin(), f.begin() + footer);
+    return b;
+}
+
+
 }  // namespace imgbuild

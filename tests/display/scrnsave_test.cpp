@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "vram/le.h"
 #include "vram/scrnsave.h"
 #include "vram/textdump.h"
@@ -24,7 +26,9 @@ protected:
         gdcs.textdisp = 0;
         gdcs.grphdisp = 0;
         gdc.mode1 &= ~0x10;
-        path = std::string(VQ7_BINARY_DIR) + "/scrnsave_test.bmp";
+        path = std::string(VQ7_BINARY_DIR) + "/scrnsave_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(::getpid()) + ".bmp";
     }
 
     void TearDown() override {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/segments.h"
 #include "cpucore.h"
@@ -171,28 +173,27 @@ int egcsource(int x, int y) {
     return ((mask[x / 8] >> (7 - (x & 7))) & 1) ? 9 : 0;
 }
 
+// The EGC guest's picture with the copy's first destination dot at dx.
+RGB egcpicture(int x, int y, int dx) {
+    // colour 9 of the default analog palette is 00Fh
+    const RGB blue{0, 0, 255};
+    const RGB none{0, 0, 0};
+    if (y >= 50 && y < 60 && x >= dx && x < dx + 40) {
+        return egcsource(x - dx + 3, y - 40) ? blue : none;
+    }
+    return egcsource(x, y) ? blue : none;
+}
+
 TEST_F(GuestFrameTest, EgcCopyAscendingWithRightShift) {
     boot("egc_copy", 0);
     frames(3);
-    expectpicture(80, [](int x, int y) {
-        const RGB none = digital(0);
-        if (y >= 50 && y < 60 && x >= 13 && x < 53) {
-            return egcsource(x - 10, y - 40) ? digital(1) : none;    // colour 9 shows digital code 1
-        }
-        return egcsource(x, y) ? digital(1) : none;
-    });
+    expectpicture(80, [](int x, int y) { return egcpicture(x, y, 21); });
 }
 
 TEST_F(GuestFrameTest, EgcCopyDescendingWithLeftShift) {
     boot("egc_copy", 1);
     frames(3);
-    expectpicture(80, [](int x, int y) {
-        const RGB none = digital(0);
-        if (y >= 50 && y < 60 && x >= 13 && x < 53) {
-            return egcsource(x - 10, y - 40) ? digital(1) : none;
-        }
-        return egcsource(x, y) ? digital(1) : none;
-    });
+    expectpicture(80, [](int x, int y) { return egcpicture(x, y, 13); });
 }
 
 TEST_F(GuestFrameTest, RasterPaletteSplit) {
@@ -238,7 +239,7 @@ TEST_F(GuestFrameTest, PegcBankWindow) {
 TEST_F(GuestFrameTest, ScreenshotOfTheComposedScreen) {
     boot("grcg_fill");
     frames(3);
-    const std::string path = std::string(VQ7_BINARY_DIR) + "/guest_frame_shot.bmp";
+    const std::string path = std::string(VQ7_BINARY_DIR) + "/guest_frame_shot_" + std::to_string(::getpid()) + ".bmp";
     SCRNSAVE s = scrnsave_create();
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(scrnsave_writebmp(s, path.c_str(), 0), 0);

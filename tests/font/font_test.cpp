@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cpucore.h"
 #include "font/font.h"
 #include "font/fontdata.h"

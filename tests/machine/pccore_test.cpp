@@ -286,6 +286,27 @@ TEST_F(MachineTest, GuestHardwareResetWritesSwitchesBackThenResets)
     EXPECT_EQ(pccore.dipsw[0], 0x12);
 }
 
+TEST_F(MachineTest, ProcessorResetThroughPortF0KeepsTheMachine)
+{
+    pccore_reset();
+    for (int i = 0; i < 3; i++) {
+        pccore_exec(TRUE);
+    }
+    const UINT64 before = CPU_TSC;
+    ASSERT_GT(before, 0u);
+    mem[0x3000] = 0x5a;
+    const UINT32 clock = CPU_CLOCK;
+    iocore_out8(0xf0, 0);
+    EXPECT_EQ(CPU_RESETREQ, 1);
+    pccore_exec(TRUE);
+    EXPECT_EQ(CPU_RESETREQ, 0);
+    EXPECT_EQ(mem[0x3000], 0x5a);
+    // the frame went on; the time-stamp counter restarted within it
+    EXPECT_GT(CPU_CLOCK, clock);
+    EXPECT_LE(CPU_TSC, (UINT64)(CPU_CLOCK - clock) + NEVENT_MAXCLOCK);
+    EXPECT_LT(CPU_TSC, before + (CPU_CLOCK - clock));
+}
+
 TEST_F(MachineTest, ConfigurationWriteBackOnlyFlagsRealChanges)
 {
     pccore_reset();

@@ -22,7 +22,7 @@ GtkWidget *drawarea;
 
 namespace {
 
-volatile int install_count;
+int install_count;
 guint idle_id;
 
 // The capture follows the opposite of the stored mouse mode.
@@ -189,6 +189,7 @@ void gui_gtk_widget_create(void)
     }
 
     gtk_widget_realize(main_window);
+    gtk_widget_realize(drawarea);
     gint x = 0;
     gint y = 0;
     gdk_window_get_origin(main_window->window, &x, &y);

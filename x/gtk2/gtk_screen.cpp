@@ -52,7 +52,7 @@ struct DRAWMNG {
 
 SCRNMNG scrnmng;
 SCRNSURF scrnsurf;
-SCRNSTAT scrnstat;
+SCRNSTAT scrnstat = {640, 400, 1, 8};
 DRAWMNG drawmng;
 bool palallocated;
 

@@ -385,6 +385,40 @@ void _3byte_38ESC();
 void _3byte_3AESC();
 void HLT();
 
+// ---- system instructions ---------------------------------------------------------------------
+void SGDT_Ms(UINT32 op);
+void SIDT_Ms(UINT32 op);
+void LGDT_Ms(UINT32 op);
+void LIDT_Ms(UINT32 op);
+void SMSW_Ew(UINT32 op);
+void LMSW_Ew(UINT32 op);
+void INVLPG(UINT32 op);
+void SLDT_Ew(UINT32 op);
+void STR_Ew(UINT32 op);
+void LLDT_Ew(UINT32 op);
+void LTR_Ew(UINT32 op);
+void VERR_Ew(UINT32 op);
+void VERW_Ew(UINT32 op);
+void MOV_CdRd();
+void MOV_RdCd();
+void MOV_DdRd();
+void MOV_RdDd();
+void MOV_RdTd();
+void MOV_TdRd();
+void CLTS();
+void INVD();
+void WBINVD();
+void RSM();
+void ARPL_EwGw();
+void LAR_GwEw();
+void LSL_GwEw();
+void RDTSC();
+void RDMSR();
+void WRMSR();
+void RDPMC();
+void SYSENTER();
+void SYSEXIT();
+
 // ---- far-pointer loads -----------------------------------------------------------------------------
 void LES_GwMp();
 void LSS_GwMp();
@@ -420,4 +454,6 @@ void Grp5_Ew();
 void Grp5_Ed();
 void Grp8_EwIb();
 void Grp8_EdIb();
+void Grp6();
+void Grp7();
 void Grp9();

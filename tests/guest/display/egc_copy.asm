@@ -1,5 +1,6 @@
 ; A GRCG-filled block at bits 3-42 of lines 10-19, copied by the EGC with
-; raster operation F0h to bit 13 of lines 50-59 (setting 1: descending).
+; raster operation F0h to bit 21 of lines 50-59, or, descending (setting 1),
+; to bit 13. Byte reads and writes pair in one byte lane (address parity).
 %include "display.inc"
 GUEST_START
     SLAVE 0x4b, 0x00
@@ -51,13 +52,13 @@ GUEST_START
     out dx, ax
     cmp byte [setting], 0
     jne .desc
-    ; ascending: source offset 3, destination offset 5 (bit 13 = byte 1 + 5)
+    ; ascending: source offset 3, destination offset 5 (bit 21 = byte 2 + 5)
     mov dx, 0x4ac
     mov ax, 0x0053
     out dx, ax
     mov dx, 10
     mov si, 10 * 80
-    mov di, 50 * 80 + 1
+    mov di, 50 * 80 + 2
 .arow:
     push si
     push di

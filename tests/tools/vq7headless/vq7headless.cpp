@@ -17,6 +17,8 @@
 #include "diskimage/fddfile.h"
 #include "fdd/diskdrv.h"
 #include "io/iocore.h"
+#include "vram/scrnsave.h"
+#include "vram/textdump.h"
 #include "vq7_tickcount.h"
 #include "x/commng.h"
 #include "x/soundmng.h"
@@ -35,7 +37,8 @@ const char otherbinary[] = "vq7headless286_i286";
 
 const char usage[] =
     "usage: vq7headless [--program ia32|i286] [--config FILE] [--bios-dir DIR]\n"
-    "                   [--fdd IMAGE]... [--frames N] [--log-port 0xNNN]...\n";
+    "                   [--fdd IMAGE]... [--frames N] [--log-port 0xNNN]...\n"
+    "                   [--screenshot FILE.bmp] [--text FILE]\n";
 
 struct OPTIONS {
     const char *config = nullptr;
@@ -43,6 +46,8 @@ struct OPTIONS {
     std::vector<const char *> fdd;
     unsigned long frames = 1;
     std::vector<UINT> logports;
+    const char *screenshot = nullptr;
+    const char *text = nullptr;
 };
 
 bool parse_number(const char *text, unsigned long max, unsigned long *out)
@@ -171,6 +176,10 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "vq7headless: bad frame count '%s'\n", argv[i]);
                 return 1;
             }
+        } else if (a == "--screenshot" && hasvalue) {
+            opt.screenshot = argv[++i];
+        } else if (a == "--text" && hasvalue) {
+            opt.text = argv[++i];
         } else if (a == "--log-port" && hasvalue) {
             unsigned long port;
             if (!parse_number(argv[++i], 0xffff, &port)) {
@@ -212,7 +221,7 @@ int main(int argc, char **argv)
     pccore_init();
     pccore_reset();
     for (size_t drv = 0; drv < opt.fdd.size(); drv++) {
-        diskdrv_setfddex((UINT)drv, opt.fdd[drv], FTYPE_NONE, 0);
+        diskdrv_readyfddex((UINT)drv, opt.fdd[drv], FTYPE_NONE, 0);
     }
 
     int status = 0;
@@ -225,6 +234,19 @@ int main(int argc, char **argv)
         }
     }
     std::fflush(stdout);
+    if (status == 0 && opt.screenshot != nullptr) {
+        SCRNSAVE shot = scrnsave_create();
+        const bool ok = shot != nullptr && scrnsave_writebmp(shot, opt.screenshot, 0) == 0;
+        scrnsave_destroy(shot);
+        if (!ok) {
+            std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.screenshot);
+            status = 1;
+        }
+    }
+    if (status == 0 && opt.text != nullptr && textdump_write(opt.text) != 0) {
+        std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.text);
+        status = 1;
+    }
     pccore_term();
     return status;
 }

@@ -1,0 +1,23 @@
+# vq7headless --text: a power-on with an empty BIOS folder and no disk ends in
+# the no-system screen, written as UTF-8 with one line per text row.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${TOOL} --bios-dir ${OUT} --frames 400 --text ${OUT}/screen.txt
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vq7headless exited with ${rc}")
+endif()
+file(READ ${OUT}/screen.txt text)
+string(REPLACE ";" "\\;" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+list(LENGTH lines count)
+if(count LESS 13)
+  message(FATAL_ERROR "only ${count} text lines")
+endif()
+list(GET lines 12 row)
+set(expect "                      システムディスクをセットしてください")
+string(REGEX REPLACE " +$" "" row "${row}")
+if(NOT row STREQUAL expect)
+  message(FATAL_ERROR "row 12 is '${row}'")
+endif()

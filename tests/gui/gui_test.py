@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The real program in an X server: command-line errors, first start with an
+empty home folder, the window and its picture, a key reaching the guest,
+host sound through SDL's disk driver, the configuration file, and the font
+bitmap made from the host TrueType font.
+
+Run inside an X server (xvfb-run -a). Arguments: the program, the boot
+sector of the key test (1024 bytes), a TrueType font or "" to leave that
+part out."""
+
+import os
+import re
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, BOOTSECTOR, FONT = sys.argv[1], sys.argv[2], sys.argv[3]
+APP = os.path.basename(PROGRAM)
+TITLE = "Vornhallowmarsh zel + IA32" if APP == "xvq71zel" else "Vornhallowmarsh zel"
+SECTION = "[Vornhallowmarzel_IA32]" if APP == "xvq71zel" else "[Vornhallowmarzel]"
+
+failures = []
+
+
+def check(cond, what):
+    if cond:
+        print("ok:", what)
+    else:
+        print("FAILED:", what)
+        failures.append(what)
+    return cond
+
+
+def run(args, env, timeout=60):
+    return subprocess.run([PROGRAM] + args, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def environment(home, audio=None):
+    env = dict(os.environ)
+    env.pop("XDG_CONFIG_HOME", None)
+    env["HOME"] = home
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    if audio:
+        env["SDL_AUDIODRIVER"] = "disk"
+        env["SDL_DISKAUDIOFILE"] = audio
+        env["SDL_DISKAUDIODELAY"] = "20"
+    else:
+        env["SDL_AUDIODRIVER"] = "dummy"
+    return env
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=30)
+
+
+def find_window(pid, timeout=60):
+    """The program's top-level window, once it has its title."""
+    end = time.time() + timeout
+    while time.time() < end:
+        r = xdotool("search", "--onlyvisible", "--pid", str(pid), "--name", "Vornhallowmarsh")
+        ids = r.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
+
+
+def window_name(wid):
+    return xdotool("getwindowname", wid).stdout.rstrip("\n")
+
+
+def children(wid):
+    """(id, width, height) of the child windows, as xwininfo lists them."""
+    out = subprocess.run(["xwininfo", "-children", "-id", wid], capture_output=True, text=True).stdout
+    return [(m.group(1), int(m.group(2)), int(m.group(3)))
+            for m in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+", out, re.M)]
+
+
+def screenshot(wid, path):
+    subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                         check=True, timeout=30).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, ppm[m.end():]
+
+
+def lit(pixels, w, x0, y0, x1, y1):
+    """Pixels in the box that are not black."""
+    n = 0
+    for y in range(y0, y1):
+        row = pixels[(y * w + x0) * 3:(y * w + x1) * 3]
+        n += sum(1 for i in range(0, len(row), 3) if row[i] or row[i + 1] or row[i + 2])
+    return n
+
+
+def wait_exit(proc, timeout):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def d88_2hd(boot):
+    """A 2HD image whose first sector is the boot sector; one cylinder."""
+    image = bytearray(688)
+    image[27] = 0x20
+    for track in range(2):
+        struct.pack_into("<I", image, 32 + 4 * track, len(image))
+        for r in range(1, 9):
+            data = boot if (track == 0 and r == 1) else bytes(1024)
+            head = struct.pack("<BBBBHBB5xH", 0, track, r, 3, 8, 0, 0, 1024)
+            image += head + data
+    struct.pack_into("<I", image, 28, len(image))
+    return bytes(image)
+
+
+def command_line(tmp):
+    env = environment(os.path.join(tmp, "cmdhome"))
+    r = run(["-h"], env)
+    check(r.returncode == 1 and r.stderr.startswith("Usage: ") and "--timidity-config" in r.stderr,
+          "-h prints the usage text and ends with status 1")
+    missing = os.path.join(tmp, "missing.cfg")
+    r = run(["-c", missing], env)
+    check(r.returncode == 1 and r.stderr == "Can't access %s.\n" % missing,
+          "-c with a missing file: message and status 1")
+    r = run(["-C", tmp], env)
+    check(r.returncode == 1 and r.stderr == "%s.isn't regular file.\n" % tmp,
+          "-C with a folder: message and status 1")
+    noenv = dict(env)
+    noenv.pop("HOME")
+    r = subprocess.run([PROGRAM], env=noenv, capture_output=True, text=True, timeout=60)
+    check(r.returncode == 1 and r.stderr.endswith("$XDG_CONFIG_HOME or $HOME isn't defined.\n"),
+          "neither XDG_CONFIG_HOME nor HOME: message and status 1")
+
+
+def first_start(tmp):
+    """Empty home folder: folders made, window shown, SIGTERM ends in order."""
+    home = os.path.join(tmp, "home")
+    os.mkdir(home)
+    conf = os.path.join(home, ".config", APP)
+    proc = subprocess.Popen([PROGRAM], env=environment(home))
+    wid = find_window(proc.pid)
+    if not check(wid is not None, "the main window appears"):
+        proc.kill()
+        proc.wait()
+        return home
+    check(window_name(wid) == TITLE, "window title is %r" % TITLE)
+    for folder in (conf, os.path.join(conf, "sav")):
+        mode = os.stat(folder).st_mode if os.path.isdir(folder) else 0
+        check(stat.S_ISDIR(mode) and stat.S_IMODE(mode) == 0o700, "%s made with mode 0700" % folder)
+    time.sleep(2)
+    check(any(w == 640 and h == 400 for _, w, h in children(wid)), "drawing area of 640 x 400")
+    proc.send_signal(signal.SIGTERM)
+    rc = wait_exit(proc, 60)
+    check(rc == 0, "SIGTERM ends the program with status 0 (got %r)" % rc)
+    if rc is None:
+        proc.kill()
+        proc.wait()
+    rcfile = os.path.join(conf, APP + "rc")
+    text = open(rcfile, encoding="utf-8").read() if os.path.exists(rcfile) else ""
+    lines = text.split("\n")
+    check(lines[0] == SECTION, "configuration file begins with %s" % SECTION)
+    check(all(re.fullmatch(r"[A-Za-z0-9_]+ = .*", l) for l in lines[1:] if l),
+          "every further line is 'key = value'")
+    check("SampleHz = " in text and "keyboard = 106" in text and "sounddrv = SDL" in text,
+          "main-section keys are written")
+    check(not os.path.exists(rcfile + ".new"), "no temporary file is left")
+    return home
+
+
+def font_bitmap(conf):
+    path = os.path.join(conf, "font.tmp")
+    if not check(os.path.exists(path), "font.tmp is made from default.ttf"):
+        return
+    data = open(path, "rb").read()
+    check(len(data) == 62 + 524288, "font.tmp holds headers and 524288 bytes of rows")
+    header = struct.pack("<2sIIIIiiHHIIiiII", b"BM", 0, 0, 62, 40, 2048, 2048, 1, 1, 0, 524288,
+                         0, 0, 2, 2) + bytes([0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0])
+    check(data[:62] == header, "font.tmp has the exact BMP header and palette")
+    rows = data[62:]
+
+    def cell(col, toprow, height):
+        return [rows[(2047 - y) * 256 + col] for y in range(toprow, toprow + height)]
+
+    def kanji(code):
+        f, s = code >> 8, code & 0xFF
+        return cell((f - 0x20) * 2, s * 16, 16) + cell((f - 0x20) * 2 + 1, s * 16, 16)
+
+    check(any(b != 0xFF for b in cell(0x41, 0, 16)), "the letter A is drawn from the host font")
+    check(any(b != 0xFF for b in kanji(0x4F53)), "cell 4F53h is drawn")
+    check(all(b == 0xFF for b in kanji(0x4F54)), "cell 4F54h stays blank")
+    check(all(b == 0xFF for b in kanji(0x7421)), "row 74h stays blank")
+    check(all(b == 0xFF for b in cell((0x2B - 0x20) * 2 + 1, 0x21 * 16, 16)),
+          "the right half of cell 2B21h stays blank")
+
+
+def key_and_sound(tmp, home):
+    """Boots the key test disk: its text shows, the beeper reaches the host
+    stream, a typed key is echoed and the A key powers the machine off."""
+    conf = os.path.join(home, ".config", APP)
+    if FONT:
+        os.symlink(FONT, os.path.join(conf, "default.ttf"))
+        if os.path.exists(os.path.join(conf, "font.tmp")):
+            os.unlink(os.path.join(conf, "font.tmp"))
+    disk = os.path.join(tmp, "key.d88")
+    with open(BOOTSECTOR, "rb") as f:
+        boot = f.read()
+    with open(disk, "wb") as f:
+        f.write(d88_2hd(boot))
+    audio = os.path.join(tmp, "audio.raw")
+    proc = subprocess.Popen([PROGRAM, disk], env=environment(home, audio))
+    wid = find_window(proc.pid)
+    if not check(wid is not None, "the main window appears with a disk"):
+        proc.kill()
+        proc.wait()
+        return
+    area = [c for c in children(wid) if c[1] == 640 and c[2] == 400]
+    target = area[0][0] if area else wid
+
+    # the prompt of the boot sector appears in the first text row
+    end = time.time() + 60
+    shown = 0
+    while time.time() < end and not shown:
+        time.sleep(1)
+        w, h, px = screenshot(target, os.path.join(tmp, "boot.png"))
+        shown = lit(px, w, 0, 0, 40, 16)
+    check((w, h) == (640, 400), "the screenshot of the drawing area is 640 x 400")
+    check(shown > 0, "the guest's text is on the screen")
+
+    time.sleep(1)
+    data = open(audio, "rb").read() if os.path.exists(audio) else b""
+    check(len(data) > 0 and any(data), "the beeper's samples reach the host output")
+
+    _, _, before = screenshot(target, os.path.join(tmp, "before.png"))
+    xdotool("key", "--window", wid, "b")
+    echoed = 0
+    end = time.time() + 20
+    while time.time() < end and not echoed:
+        time.sleep(0.5)
+        w, h, after = screenshot(target, os.path.join(tmp, "after.png"))
+        echoed = sum(1 for i in range(0, 16 * 640 * 3) if after[16 * 640 * 3 + i] != before[16 * 640 * 3 + i])
+    check(echoed > 0, "a typed key reaches the guest and is echoed")
+
+    xdotool("key", "--window", wid, "a")
+    rc = wait_exit(proc, 30)
+    check(rc == 0, "the A key makes the guest power off; status 0 (got %r)" % rc)
+    if rc is None:
+        proc.kill()
+        proc.wait()
+    if FONT:
+        font_bitmap(conf)
+
+
+def menu_exit(home):
+    """Emulate > Exit ends the program in order."""
+    proc = subprocess.Popen([PROGRAM], env=environment(home))
+    wid = find_window(proc.pid)
+    if not check(wid is not None, "the main window appears again"):
+        proc.kill()
+        proc.wait()
+        return
+    time.sleep(2)
+    xdotool("key", "--window", wid, "Menu")
+    time.sleep(1)
+    xdotool("key", "--window", wid, "x")
+    rc = wait_exit(proc, 30)
+    check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
+    if rc is None:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    tmp = tempfile.mkdtemp(prefix="vq7gui.")
+    try:
+        command_line(tmp)
+        home = first_start(tmp)
+        key_and_sound(tmp, home)
+        menu_exit(home)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,371 @@
+// Menu commands: floppy and IDE images, screenshots, machine states,
+// reset, MIDI panic and two key sequences.
+#include "x/gtk2/gtk_menucmd.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "cbus/mpu98ii.h"
+#include "cbus/pc9861k.h"
+#include "cbus/smpu98.h"
+#include "common/qolstr.h"
+#include "fdd/diskdrv.h"
+#include "fdd/sxsi.h"
+#include "io/serial.h"
+#include "keystat.h"
+#include "nevent.h"
+#include "pccore.h"
+#include "vram/scrnsave.h"
+#include "x/fileaccess.h"
+#include "x/gtk2/gtk_main.h"
+#include "x/main.h"
+#include "x/msgbox.h"
+#include "x/oscfg.h"
+#include "x/vq7.h"
+
+namespace {
+
+struct FILTERDEF {
+    const char *name;
+    const char *const *exts;    // null-terminated; null for every file
+};
+
+const char *const d88_exts[] = {"d88", "88d", "d98", "98d", nullptr};
+const char *const fdd_exts[] = {"xdf", "hdm", "tfd", "dup", "2hd", "fdi", "fs", "flp",
+                                "nfd", "hd4", "hd5", "hd9", "ffd", "h01", "ndb", "ddb",
+                                "dd6", "dcp", "dcu", "bin", "fim", "img", "ima", nullptr};
+const char *const ide_exts[] = {"thd", "hdi", "nhd", "vhd", "slh", nullptr};
+const char *const cd_exts[] = {"iso", "cue", "ccd", "cdm", "mds", "nrg", nullptr};
+const char *const bmp_exts[] = {"bmp", nullptr};
+
+// "*.[dD]88": the extension in any letter case.
+std::string anycase(const char *ext)
+{
+    std::string pattern = "*.";
+    for (const char *p = ext; *p; p++) {
+        const char c = *p;
+        if (c >= 'a' && c <= 'z') {
+            pattern += '[';
+            pattern += c;
+            pattern += (char)(c - 'a' + 'A');
+            pattern += ']';
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+GtkFileFilter *addfilter(GtkWidget *chooser, const char *name, const char *const *const *lists)
+{
+    GtkFileFilter *filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, name);
+    if (lists == nullptr) {
+        gtk_file_filter_add_pattern(filter, "*");
+    } else {
+        for (; *lists != nullptr; lists++) {
+            for (const char *const *e = *lists; *e != nullptr; e++) {
+                gtk_file_filter_add_pattern(filter, anycase(*e).c_str());
+            }
+        }
+    }
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+    return filter;
+}
+
+GtkWidget *newchooser(const char *title, bool save)
+{
+    GtkWidget *chooser = gtk_file_chooser_dialog_new(
+        title, GTK_WINDOW(main_window),
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "gtk-cancel",
+        GTK_RESPONSE_CANCEL, save ? "gtk-save" : "gtk-open", GTK_RESPONSE_OK, nullptr);
+    gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(chooser), TRUE);
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    }
+    return chooser;
+}
+
+// Starts the chooser on a remembered file, or inside a remembered folder.
+void startat(GtkWidget *chooser, const char *path)
+{
+    if (path[0] == '\0') {
+        return;
+    }
+    const size_t len = std::strlen(path);
+    if (path[len - 1] == '/') {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), path);
+    } else {
+        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), path);
+    }
+}
+
+// The chosen name (in the file system's encoding), or empty when none was
+// accepted. A name too long for the program's path buffers is refused.
+std::string runchooser(GtkWidget *chooser)
+{
+    std::string result;
+    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_OK) {
+        gchar *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        if (name != nullptr) {
+            result = name;
+            g_free(name);
+        }
+    }
+    if (result.size() >= MAX_PATH) {
+        gui_gtk_msgbox("File name", "The path is too long.", MBOX_ICONERROR | MBOX_OK);
+        result.clear();
+    }
+    return result;
+}
+
+// An existing regular file that its owner may read; writable tells whether
+// the owner may write it.
+bool readablefile(const std::string &path, bool *writable)
+{
+    struct stat sb;
+    if (stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || !(sb.st_mode & S_IRUSR)) {
+        return false;
+    }
+    if (writable != nullptr) {
+        *writable = (sb.st_mode & S_IWUSR) != 0;
+    }
+    return true;
+}
+
+// The folder of the configuration file stands in for an empty remembered path.
+void defaultfolder(char *path)
+{
+    if (path[0] == '\0') {
+        file_cpyname(path, modulefile, MAX_PATH);
+        file_cutname(path);
+    }
+}
+
+// The digit at pos of the action's name, or -1.
+int namedigit(GtkAction *action, size_t minlen, size_t pos)
+{
+    const char *name = gtk_action_get_name(action);
+    if (name == nullptr || std::strlen(name) < minlen || name[pos] < '0' || name[pos] > '9') {
+        return -1;
+    }
+    return name[pos] - '0';
+}
+
+// A hard-disk or CD-ROM image: every file, or the image kinds (selected).
+std::string openimage(const char *title, const char *folder, const char *filtername,
+                      const char *const *const *lists)
+{
+    GtkWidget *chooser = newchooser(title, false);
+    startat(chooser, folder);
+    addfilter(chooser, "All files", nullptr);
+    GtkFileFilter *images = addfilter(chooser, filtername, lists);
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), images);
+    std::string path = runchooser(chooser);
+    gtk_widget_destroy(chooser);
+    return path;
+}
+
+}  // namespace
+
+void cb_diskopen(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const int drv = namedigit(action, 5, 4);
+    if (drv < 1 || drv > 4) {
+        return;
+    }
+    uninstall_idle_process();
+    static const char *const *const d88[] = {d88_exts, nullptr};
+    static const char *const *const fdd[] = {fdd_exts, nullptr};
+    static const char *const *const all[] = {d88_exts, fdd_exts, nullptr};
+    GtkWidget *chooser = newchooser("Open a floppy disk image", false);
+    startat(chooser, fddfolder);
+    addfilter(chooser, "D88 floppy image files", d88);
+    addfilter(chooser, "Floppy disk image files", fdd);
+    GtkFileFilter *supported = addfilter(chooser, "All supported files", all);
+    addfilter(chooser, "All files", nullptr);
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), supported);
+    const std::string path = runchooser(chooser);
+    gtk_widget_destroy(chooser);
+    bool writable = false;
+    if (!path.empty() && readablefile(path, &writable)) {
+        qolutf8_ncpy(fddfolder, path.c_str(), sizeof(fddfolder));
+        diskdrv_setfddex((UINT)(drv - 1), path.c_str(), 0, writable ? 0 : 1);
+        sys_updates |= SYS_UPDATEOSCFG;
+    }
+    install_idle_process();
+}
+
+void cb_diskeject(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const int drv = namedigit(action, 5, 4);
+    if (drv >= 1 && drv <= 4) {
+        diskdrv_setfddex((UINT)(drv - 1), nullptr, 0, 0);
+    }
+}
+
+void cb_ataopen(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const int channel = namedigit(action, 5, 3);
+    const int unit = namedigit(action, 5, 4);
+    if (channel != 0 || unit < 0 || unit > 1) {
+        return;
+    }
+    uninstall_idle_process();
+    static const char *const *const ide[] = {ide_exts, nullptr};
+    const std::string path = openimage("Open a IDE disk image", hddfolder, "IDE disk image files", ide);
+    if (!path.empty() && readablefile(path, nullptr)) {
+        qolutf8_ncpy(hddfolder, path.c_str(), sizeof(hddfolder));
+        diskdrv_setsxsi((UINT8)unit, path.c_str());
+        sys_updates |= SYS_UPDATEOSCFG;
+    }
+    install_idle_process();
+}
+
+void cb_ataremove(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const int channel = namedigit(action, 5, 3);
+    const int unit = namedigit(action, 5, 4);
+    if (channel == 0 && unit >= 0 && unit <= 1) {
+        diskdrv_setsxsi((UINT8)unit, nullptr);
+    }
+}
+
+void cb_atapiopen(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    uninstall_idle_process();
+    static const char *const *const cd[] = {cd_exts, nullptr};
+    const std::string path = openimage("Open a ATAPI CD-ROM image", hddfolder, "CD-ROM image files", cd);
+    if (!path.empty() && readablefile(path, nullptr)) {
+        qolutf8_ncpy(hddfolder, path.c_str(), sizeof(hddfolder));
+        diskdrv_setsxsi(2, path.c_str());
+        sys_updates |= SYS_UPDATEOSCFG;
+    }
+    install_idle_process();
+}
+
+void cb_atapiremove(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    sxsi_devclose(2);
+}
+
+void cb_bmpsave(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    uninstall_idle_process();
+    SCRNSAVE bmp = scrnsave_create();
+    if (bmp == nullptr) {
+        install_idle_process();
+        return;
+    }
+    defaultfolder(bmpfilefolder);
+    static const char *const *const bmp_list[] = {bmp_exts, nullptr};
+    GtkWidget *chooser = newchooser("Save as bitmap file", true);
+    startat(chooser, bmpfilefolder);
+    GtkFileFilter *bmpfilter = addfilter(chooser, "BMP Files", bmp_list);
+    addfilter(chooser, "All files", nullptr);
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), bmpfilter);
+    std::string path = runchooser(chooser);
+    gtk_widget_destroy(chooser);
+    if (!path.empty()) {
+        const char *ext = file_getext(path.c_str());
+        if (std::strlen(ext) != 3 || file_cmpname(ext, "bmp") != 0) {
+            path += ".bmp";
+        }
+        if (path.size() >= MAX_PATH) {
+            gui_gtk_msgbox("Save as bitmap file", "The path is too long.", MBOX_ICONERROR | MBOX_OK);
+        } else {
+            qolutf8_ncpy(bmpfilefolder, path.c_str(), sizeof(bmpfilefolder));
+            sys_updates |= SYS_UPDATEOSCFG;
+            scrnsave_writebmp(bmp, path.c_str(), 0);
+        }
+    }
+    scrnsave_destroy(bmp);
+    install_idle_process();
+}
+
+namespace {
+
+// The slot number of "statNNsave"/"statNNload".
+int slotnumber(GtkAction *action)
+{
+    const int hi = namedigit(action, 6, 4);
+    const int lo = namedigit(action, 6, 5);
+    return (hi < 0 || lo < 0) ? -1 : hi * 10 + lo;
+}
+
+}  // namespace
+
+void cb_statsave(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const int n = slotnumber(action);
+    if (n >= 0) {
+        char ext[4];
+        std::snprintf(ext, sizeof(ext), "s%02d", n);
+        flagsave(ext);
+    }
+}
+
+void cb_statload(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const int n = slotnumber(action);
+    if (n >= 0) {
+        char ext[4];
+        std::snprintf(ext, sizeof(ext), "s%02d", n);
+        flagload(ext, "Status Load", TRUE);
+    }
+}
+
+void cb_reset(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    pccore_cfgupdate();
+    if (nevent_iswork(NEVENT_CDWAIT)) {
+        nevent_forceexecute(NEVENT_CDWAIT);
+    }
+    pccore_reset();
+}
+
+void cb_midipanic(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    rs232c_midipanic();
+    mpu98ii_midipanic();
+    smpu98_midipanic();
+    pc9861k_midipanic();
+}
+
+void cb_sndus(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    static const UINT8 keys[] = {0x70, 0x33, 0xf0, 0xb3};
+    for (UINT8 key : keys) {
+        keystat_senddata(key);
+    }
+}
+
+void cb_sndcad(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    static const UINT8 keys[] = {0x73, 0x74, 0x39, 0xf3, 0xf4, 0xb9};
+    for (UINT8 key : keys) {
+        keystat_senddata(key);
+    }
+}
