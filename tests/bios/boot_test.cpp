@@ -8,6 +8,7 @@
 #include "d88image.h"
 #include "diskimage/fddfile.h"
 #include "io/pic.h"
+#include "headless.h"
 #include "keystat.h"
 #include "vram/textdump.h"
 
@@ -186,12 +187,14 @@ TEST_F(Boot, KeyboardInterruptStoresKeysAndStopRaisesInt06)
     EXPECT_EQ(mem[0x052A + 0x0C], 0x00);    // STOP is up again
 }
 
-TEST_F(Boot, Int1FSwitchesToProtectedMode)
+TEST_F(Boot, ProtectedModeSwitchOfTheStub)
 {
     writefile("pm.d88", d88_2hd(1, guest("protect.bin")));
     reset([](VQ7CFG &c) { c.ITF_WORK = 0; });
     ASSERT_EQ(fdd_set(0, (biosdir() + "/pm.d88").c_str(), FTYPE_D88, 0), SUCCESS);
-    ASSERT_TRUE(waitfor(0, "PM", 300)) << line(0);
+    const bool ok = waitfor(0, "PM", 300);
+    printf("CS=%04x EIP=%08x PM=%d msgs=%zu %s\n", CPU_CS, CPU_EIP, CPU_ISPM, headless.msgboxes.size(), headless.msgboxes.empty() ? "" : headless.msgboxes[0].text.c_str());
+    ASSERT_TRUE(ok) << line(0);
     EXPECT_TRUE(CPU_ISPM);
     EXPECT_EQ(CPU_CS, 0x30);
     EXPECT_EQ(rd16(0xA0004), 0x28);

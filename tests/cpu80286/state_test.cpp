@@ -1,4 +1,5 @@
 // Entry points, slices, interrupts, extended memory and EMS frames.
+#include "debugsub.h"
 #include "i286fixture.h"
 
 namespace {
@@ -118,4 +119,17 @@ TEST_F(StateTest, LoadedStateIsValidated)
         EXPECT_EQ(CPU_TYPE, c.type_out);
     }
     CPU_TYPE = 0;
+}
+
+TEST_F(StateTest, RegisterText)
+{
+    CPU_AX = 0x1234;
+    CPU_BX = 0xabcd;
+    CPU_IP = 0x0100;
+    CPU_FLAG = D_FLAG | I_FLAG | Z_FLAG | C_FLAG;
+    CPU_OV = 1;
+    EXPECT_STREQ(debugsub_regs(),
+                 "AX=1234  BX=abcd  CX=0000  DX=0000  SP=1000  BP=0000  SI=0000  DI=0000\n"
+                 "DS=3000  ES=4000  SS=2000  CS=1000  IP=0100   OV DN EI PL ZR NA PO CY\n");
+    EXPECT_STREQ(debugsub_flags(0), "NV UP DI PL NZ NA PO NC");
 }

@@ -1,6 +1,7 @@
-; A boot sector (1FC0:0000h) that asks the BIOS for protected mode (INT 1Fh
-; AH=91h) with its own descriptor table and, once there, writes "PM" into
-; text VRAM through its data segment.
+; A boot sector (1FC0:0000h) that asks the BIOS for protected mode through
+; its INT 1Fh AH=91h handler (FD80:031Ch, entered as INT would) with its own
+; descriptor table and, once there, writes "PM" into text VRAM through its
+; data segment.
 
 	cpu	386
 	bits	16
@@ -15,7 +16,8 @@ start:
 	mov	bx, gdt
 	mov	dx, 0x2028			; interrupt vectors 20h and 28h
 	mov	ah, 0x91
-	int	0x1F
+	pushf
+	call	0xFD80:0x031C
 	; protected mode: CS = 30h, DS = ES = 18h (text VRAM)
 	mov	word [0], 'P'
 	mov	word [2], 'M'

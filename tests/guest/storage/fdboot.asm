@@ -64,7 +64,15 @@ start:
         call fdc_out
         jc .fail2
         loop .cmd
-        mov cx, 7
+        mov cx, 0xffff          ; the data moves by DMA; its end brings IRQ 11
+.irq:   mov al, 0x0a            ; read the slave IRR
+        out 0x08, al
+        in al, 0x08
+        test al, 0x08
+        jnz .got
+        loop .irq
+        jmp .fail2
+.got:   mov cx, 7
         mov di, result
 .res:   call fdc_in
         jc .fail2
