@@ -106,6 +106,7 @@ TEST_F(FdcTest, SeekAndRecalibrateStatuses) {
 
 TEST_F(FdcTest, ReadDataEndsAtEotWithTheNextCylinder) {
     ASSERT_EQ(mount(0, "a.hdm", hdmimage()), SUCCESS);
+    seekto(0, 3);
     dma(BUF, 4096, DMA_MODE_WRITE);
     command({0x46, 0x04, 3, 1, 5, 3, 5, 0x1b, 0xff});
     pump();
@@ -117,6 +118,7 @@ TEST_F(FdcTest, ReadDataEndsAtEotWithTheNextCylinder) {
 
 TEST_F(FdcTest, ReadDataMultiTrackGoesOnToHeadOne) {
     ASSERT_EQ(mount(0, "a.hdm", hdmimage()), SUCCESS);
+    seekto(0, 2);
     dma(BUF, 2048, DMA_MODE_WRITE);
     command({0xc6, 0x00, 2, 0, 8, 3, 8, 0x1b, 0xff});
     pump();
@@ -145,6 +147,7 @@ TEST_F(FdcTest, ReadDataErrors) {
 TEST_F(FdcTest, WriteDataByDmaReachesTheImage) {
     ASSERT_EQ(mount(0, "w.hdm", hdmimage()), SUCCESS);
     for (UINT i = 0; i < 2048; i++) memp_write8(BUF + i, UINT8(i * 5));
+    seekto(0, 1);
     dma(BUF, 2048, DMA_MODE_READ);
     command({0x45, 0x00, 1, 0, 3, 3, 8, 0x1b, 0xff});
     EXPECT_EQ(status(), 0x91);
@@ -188,10 +191,7 @@ TEST_F(FdcTest, ScanStaysBusyUntilTheControlPortResets) {
 
 TEST_F(FdcTest, ReadIdAndSenseDeviceStatus) {
     ASSERT_EQ(mount(0, "a.hdm", hdmimage()), SUCCESS);
-    command({0x0f, 0x00, 3});
-    frames(6);
-    command({0x08});
-    result();
+    seekto(0, 3);
     command({0x4a, 0x04});
     EXPECT_EQ(result(), (Result{0x04, 0, 0, 3, 1, 2, 3}));
 
@@ -253,10 +253,7 @@ TEST_F(FdcTest, FormatD88TrackIdByIdOverDma) {
     D88 d;
     d.track(0, 0, 8, 3);
     ASSERT_EQ(mount(0, "f.d88", d.build()), SUCCESS);
-    command({0x0f, 0x00, 1});
-    frames(6);
-    command({0x08});
-    result();
+    seekto(0, 1);
     for (UINT r = 0; r < 4; r++) {
         memp_write8(BUF + r * 4, 1);
         memp_write8(BUF + r * 4 + 1, 0);

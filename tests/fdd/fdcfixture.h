@@ -73,6 +73,15 @@ protected:
         return r;
     }
 
+    // SEEK, its delayed status and SENSE INTERRUPT STATUS.
+    void seekto(UINT8 drive, UINT8 cyl) {
+        command({0x0f, drive, cyl});
+        fdc_intdelay();
+        for (int i = 0; i < 5; i++) fdc_intdelay();
+        command({0x08});
+        result();
+    }
+
     // DMA channel 2 moves count bytes between memory at addr and the controller.
     void dma(UINT32 addr, UINT count, UINT8 mode) {
         _DMACH &ch = dmac.dmach[2];
