@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cpu386/ia32/ia32.h"
+#include "io/gdc.h"
 #include "mem/memegc.h"
 #include "mem/memems.h"
 #include "mem/memepson.h"
@@ -222,7 +223,7 @@ static void dispatch_wr32(UINT32 a, UINT32 v) {
 static inline bool windows_open() {
     return vq7clvga.enabled && cirrusvga_opaque != nullptr && (cirrusvga_wab_46e8 & 0x08);
 }
-static inline UINT8 gdc_analog() { return cirrus_windowfn.analog ? cirrus_windowfn.analog() : 0; }
+static inline UINT32 gdc_analog() { return (UINT32)gdc.analog; }
 
 static inline bool in_lfb(UINT32 a) { return vq7clvga.pciLFB_Addr && (a & vq7clvga.pciLFB_Mask) == vq7clvga.pciLFB_Addr; }
 static inline bool in_mmio(UINT32 a) {

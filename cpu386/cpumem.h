@@ -110,8 +110,6 @@ struct CIRRUSWINDOWFN {
     MEM8WRITE vga_mem_writeb;
     MEM16WRITE vga_mem_writew;
     MEM32WRITE vga_mem_writel;
-    // the display's analog mode bits (bit 0-2 tested by the windows)
-    UINT8 (*analog)();
 };
 extern CIRRUSWINDOWFN cirrus_windowfn;
 

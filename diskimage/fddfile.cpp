@@ -1,5 +1,6 @@
 #include "diskimage/fddfile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/qolstr.h"
@@ -135,6 +136,7 @@ BOOL fdd_set(UINT drv, const char *fname, UINT32 ftype, int ro) {
     FDDOPENER opener = (ftype != FTYPE_NONE) ? openerbytype(ftype) : openerbyext(fname);
     memset(&fddscratch, 0, sizeof(fddscratch));
     if (opener(&fddscratch, fn, fname, ro) != SUCCESS) {
+        fprintf(stderr, "%s: not a floppy image that can be mounted\n", fname);
         return FAILURE;
     }
     fdd->type = fddscratch.type;

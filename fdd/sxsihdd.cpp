@@ -342,6 +342,7 @@ BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname) {
         if (sxsihdd_vpcvhd_mount(sxsi, fh) == SUCCESS) {
             return SUCCESS;
         }
+        fprintf(stderr, "%s: not a fixed Virtual PC disk image\n", fname);
         file_close(fh);
         return FAILURE;
     } else {
@@ -356,6 +357,8 @@ BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname) {
     if (r == SUCCESS && (g.totals <= 0 || filesize < g.headersize + g.totals * g.size)) {
         fprintf(stderr, "%s: hard-disk image is shorter than its geometry\n", fname);
         r = FAILURE;
+    } else if (r != SUCCESS) {
+        fprintf(stderr, "%s: not a hard-disk image of a known format for this unit\n", fname);
     }
     if (r != SUCCESS) {
         file_close(fh);

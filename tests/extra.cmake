@@ -167,3 +167,34 @@ add_test(NAME bios_vq7headless_text
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vq7headless> -DOUT=${CMAKE_BINARY_DIR}/bios_vq7headless_text
           -P ${CMAKE_CURRENT_SOURCE_DIR}/bios/vq7headless_text.cmake)
 set_tests_properties(bios_vq7headless_text PROPERTIES TIMEOUT 120)
+
+# Front end: the real program in an X server (window, picture, a key reaching
+# the guest, host sound through SDL's disk driver, configuration file, font
+# bitmap from the host TrueType font). Left out without the X tools.
+find_program(VQ7_XVFB_RUN xvfb-run)
+find_program(VQ7_XDOTOOL xdotool)
+find_program(VQ7_XWININFO xwininfo)
+find_program(VQ7_IMPORT import)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
+  set(vq7_keyboot ${CMAKE_BINARY_DIR}/gui/keyboot.bin)
+  add_custom_command(OUTPUT ${vq7_keyboot}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gui
+    COMMAND nasm -f bin -o ${vq7_keyboot} ${CMAKE_SOURCE_DIR}/tests/gui/keyboot.asm
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/keyboot.asm
+    COMMENT "Assembling the window test's boot sector")
+  add_custom_target(gui_keyboot ALL DEPENDS ${vq7_keyboot})
+  find_file(VQ7_GUI_FONT ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH)
+  if(NOT VQ7_GUI_FONT)
+    set(VQ7_GUI_FONT "")
+  endif()
+  foreach(prog IN ITEMS xvq71zel xvq7zel)
+    add_test(NAME gui_${prog}
+      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/gui_test.py
+              $<TARGET_FILE:${prog}> ${vq7_keyboot} "${VQ7_GUI_FONT}")
+    set_tests_properties(gui_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  endforeach()
+else()
+  message(STATUS "xvfb-run, xdotool, xwininfo or ImageMagick's import not found: window tests left out")
+endif()

@@ -176,18 +176,27 @@ const char *num2interp(UINT8 num)
     }
 }
 
-// A value longer than its field would be cut: the field keeps its value.
+// The writer doubles every '"' of a string (and quotes it); undone here so
+// that such a string does not grow at each save. A value longer than its
+// field would be cut: the field keeps its value.
 void readstr(const INITBL *p, const char *data)
 {
     if (p->arg == 0) {
         return;
     }
-    if (std::strlen(data) >= p->arg) {
+    std::string text;
+    for (const char *s = data; *s != '\0'; s++) {
+        text += *s;
+        if (s[0] == '"' && s[1] == '"') {
+            s++;
+        }
+    }
+    if (text.size() >= p->arg) {
         std::fprintf(stderr, "%s: value of %u bytes does not fit in %u bytes; ignored.\n",
-                     p->item, (UINT)std::strlen(data), (UINT)(p->arg - 1));
+                     p->item, (UINT)text.size(), (UINT)(p->arg - 1));
         return;
     }
-    qolutf8_ncpy(static_cast<char *>(p->value), data, p->arg);
+    qolutf8_ncpy(static_cast<char *>(p->value), text.c_str(), p->arg);
 }
 
 void readitem(const INITBL *p, const char *data)

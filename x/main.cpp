@@ -36,12 +36,6 @@
 #include "x/taskmng.h"
 #include "x/vq7.h"
 
-const char appname[] = VQ7_PROGNAME;
-char modulefile[MAX_PATH];
-char statpath[MAX_PATH];
-char timidity_cfgfile_path[MAX_PATH];
-UINT8 scrnmode;
-
 namespace {
 
 const char *progname;

@@ -244,3 +244,51 @@ TEST_F(MemTest, PageWalkWithoutFaults) {
     CPU_STAT_PAGING = 0;
     EXPECT_EQ(memr_read16(0x1000, 0xffff), 0x5634);
 }
+
+namespace {
+UINT8 lfb_rd8(UINT32 a) {
+    log("lfb", a);
+    return 0x42;
+}
+UINT8 blt_rd8(UINT32 a) {
+    log("blt", a);
+    return 0x43;
+}
+void vga_wr8(UINT32 a, UINT8) { log("modex", a); }
+}  // namespace
+
+TEST_F(MemTest, AcceleratorWindowsComeBeforeTheMap) {
+    static int opaque;
+    const VQ7CLVGA saved = vq7clvga;
+    const CIRRUSWINDOWFN savedfn = cirrus_windowfn;
+    vq7clvga = VQ7CLVGA{};
+    vq7clvga.enabled = 1;
+    vq7clvga.pciLFB_Addr = 0xf2000000;
+    vq7clvga.pciLFB_Mask = 0xfe000000;
+    cirrus_windowfn.linear_readb = lfb_rd8;
+    cirrus_windowfn.linear_bitblt_readb = blt_rd8;
+    cirrus_windowfn.vga_mem_writeb = vga_wr8;
+    cirrusvga_opaque = &opaque;
+    cirrusvga_wab_46e8 = 0x08;
+
+    EXPECT_EQ(memp_read8(0xf2000010), 0x42);
+    EXPECT_EQ(memp_read8(0xf3000010), 0x43);        // the bit-block part of the frame buffer
+    EXPECT_EQ(memp_read8(0xf3400010), 0xff);        // beyond both
+    cirrusvga_wab_46e8 = 0;                          // windows closed: the plain map answers
+    EXPECT_EQ(memp_read8(0xf2000010), 0xff);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"lfb F2000010", "blt F3000010"}));
+
+    // mode X writes reach the accelerator and then the machine's memory too
+    g_log.clear();
+    cirrusvga_wab_46e8 = 0x08;
+    vq7clvga.VRAMWindowAddr3 = 0xa0000;
+    vq7clvga.modex = 1;
+    record(20);
+    memp_write8(0xa0010, 1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"modex 0A0010", "wr8 0A0010"}));
+
+    cirrusvga_opaque = nullptr;
+    cirrusvga_wab_46e8 = 0;
+    vq7clvga = saved;
+    cirrus_windowfn = savedfn;
+}

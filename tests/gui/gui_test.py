@@ -74,17 +74,23 @@ def window_name(wid):
     return xdotool("getwindowname", wid).stdout.rstrip("\n")
 
 
-def children(wid):
-    """(id, width, height) of the child windows, as xwininfo lists them."""
-    out = subprocess.run(["xwininfo", "-children", "-id", wid], capture_output=True, text=True).stdout
-    return [(m.group(1), int(m.group(2)), int(m.group(3)))
-            for m in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+", out, re.M)]
+def geometry(wid):
+    """Width and height of the window, as xwininfo reports them."""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    return (int(re.search(r"Width: (\d+)", out).group(1)), int(re.search(r"Height: (\d+)", out).group(1)))
 
 
-def screenshot(wid, path):
+def drawing_area(wid):
+    """The drawing area fills the window below the menu bar."""
+    w, h = geometry(wid)
+    return w, h, h - 400
+
+
+def screenshot(wid, path, top):
+    """The 640 x 400 picture below the menu bar."""
     subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
-    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                         check=True, timeout=30).stdout
+    ppm = subprocess.run(["convert", path, "-crop", "640x400+0+%d" % top, "+repage", "-depth", "8",
+                          "ppm:-"], capture_output=True, check=True, timeout=30).stdout
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
     w, h = int(m.group(1)), int(m.group(2))
     return w, h, ppm[m.end():]
@@ -114,7 +120,7 @@ def d88_2hd(boot):
         struct.pack_into("<I", image, 32 + 4 * track, len(image))
         for r in range(1, 9):
             data = boot if (track == 0 and r == 1) else bytes(1024)
-            head = struct.pack("<BBBBHBB5xH", 0, track, r, 3, 8, 0, 0, 1024)
+            head = struct.pack("<BBBBHBBB5xH", 0, track, r, 3, 8, 0, 0, 0, 1024)
             image += head + data
     struct.pack_into("<I", image, 28, len(image))
     return bytes(image)
@@ -155,7 +161,8 @@ def first_start(tmp):
         mode = os.stat(folder).st_mode if os.path.isdir(folder) else 0
         check(stat.S_ISDIR(mode) and stat.S_IMODE(mode) == 0o700, "%s made with mode 0700" % folder)
     time.sleep(2)
-    check(any(w == 640 and h == 400 for _, w, h in children(wid)), "drawing area of 640 x 400")
+    w, h, menu = drawing_area(wid)
+    check(w == 640 and 10 <= menu <= 60, "window of 640 x 400 below a menu bar (got %d x %d)" % (w, h))
     proc.send_signal(signal.SIGTERM)
     rc = wait_exit(proc, 60)
     check(rc == 0, "SIGTERM ends the program with status 0 (got %r)" % rc)
@@ -220,30 +227,29 @@ def key_and_sound(tmp, home):
         proc.kill()
         proc.wait()
         return
-    area = [c for c in children(wid) if c[1] == 640 and c[2] == 400]
-    target = area[0][0] if area else wid
+    time.sleep(1)
+    _, _, top = drawing_area(wid)
 
     # the prompt of the boot sector appears in the first text row
     end = time.time() + 60
     shown = 0
     while time.time() < end and not shown:
         time.sleep(1)
-        w, h, px = screenshot(target, os.path.join(tmp, "boot.png"))
+        w, h, px = screenshot(wid, os.path.join(tmp, "boot.png"), top)
         shown = lit(px, w, 0, 0, 40, 16)
-    check((w, h) == (640, 400), "the screenshot of the drawing area is 640 x 400")
     check(shown > 0, "the guest's text is on the screen")
 
     time.sleep(1)
     data = open(audio, "rb").read() if os.path.exists(audio) else b""
     check(len(data) > 0 and any(data), "the beeper's samples reach the host output")
 
-    _, _, before = screenshot(target, os.path.join(tmp, "before.png"))
+    _, _, before = screenshot(wid, os.path.join(tmp, "before.png"), top)
     xdotool("key", "--window", wid, "b")
     echoed = 0
     end = time.time() + 20
     while time.time() < end and not echoed:
         time.sleep(0.5)
-        w, h, after = screenshot(target, os.path.join(tmp, "after.png"))
+        w, h, after = screenshot(wid, os.path.join(tmp, "after.png"), top)
         echoed = sum(1 for i in range(0, 16 * 640 * 3) if after[16 * 640 * 3 + i] != before[16 * 640 * 3 + i])
     check(echoed > 0, "a typed key reaches the guest and is echoed")
 
@@ -266,9 +272,11 @@ def menu_exit(home):
         proc.wait()
         return
     time.sleep(2)
-    xdotool("key", "--window", wid, "Menu")
+    # open "Emulate" (the first menu) and pick its last item, "Exit"
+    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
     time.sleep(1)
-    xdotool("key", "--window", wid, "x")
+    xdotool("key", "Up")
+    xdotool("key", "Return")
     rc = wait_exit(proc, 30)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
