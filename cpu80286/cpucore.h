@@ -94,7 +94,6 @@ enum {
     O_FLAG = 0x0800
 };
 
-#define CPU_STATSAVE i286core.s
 
 #define CPU_AX i286core.s.r.w[0]
 #define CPU_CX i286core.s.r.w[1]
@@ -125,7 +124,6 @@ enum {
 #define CPU_DS_FIX i286core.s.ds_fix
 
 #define CPU_FLAG i286core.s.flag
-#define CPU_FLAGL (*reinterpret_cast<UINT8 *>(&i286core.s.flag))
 #define CPU_IP i286core.s.ip
 #define CPU_OV i286core.s.ovflag
 #define CPU_TRAP i286core.s.trap

@@ -41,13 +41,22 @@ constexpr std::array<UINT8, 512> makeflags(void)
     return t;
 }
 
+constexpr std::array<UINT8, 65536> makeflagsw(void)
+{
+    std::array<UINT8, 65536> t{};
+    for (UINT i = 0; i < 65536; i++) {
+        t[i] = static_cast<UINT8>((flagof9(i & 0xff) & P_FLAG) | ((i >> 8) & S_FLAG) | (i ? 0 : Z_FLAG));
+    }
+    return t;
+}
+
 // Power-on and shutdown entry: F000:FFF0 with A20 masked.
 void initentry(void)
 {
     CPU_CS = 0xf000;
     CPU_CS_BASE = 0xf0000;
     CPU_IP = 0xfff0;
-    CPU_ADRSMASK = 0xfffff;
+    CPU_ADRSMASK = CPU_ADRSMASK_A20OFF;
     i286core.e.hlt = 0;
 }
 
@@ -66,6 +75,7 @@ void exec1(void)
 } // namespace
 
 constexpr std::array<UINT8, 512> iflags = makeflags();
+constexpr std::array<UINT8, 65536> szpflag_w = makeflagsw();
 
 void i286c_initialize(void)
 {

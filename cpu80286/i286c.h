@@ -139,10 +139,19 @@ inline UINT32 i286_segbase(UINT16 sel)
 
 // ---- flags --------------------------------------------------------------
 
+// The low byte of FLAGS, stored as a whole word so that the next read of
+// FLAGS is not held up behind a partial store.
+inline void i286_setflagl(UINT v)
+{
+    CPU_FLAG = static_cast<UINT16>((CPU_FLAG & 0xff00) | (v & 0xff));
+}
+
+// SF, ZF and PF of a 16-bit result.
+extern const std::array<UINT8, 65536> szpflag_w;
+
 inline UINT8 szpw(UINT32 r)
 {
-    return static_cast<UINT8>((iflags[r & 0xff] & P_FLAG) | ((r >> 8) & S_FLAG) |
-                              ((r & 0xffff) ? 0 : Z_FLAG));
+    return szpflag_w[r & 0xffff];
 }
 
 inline UINT8 szpcw(UINT32 r)
@@ -154,7 +163,7 @@ inline UINT8 alu_add8(UINT a, UINT b)
 {
     UINT r = a + b;
     CPU_OV = (a ^ r) & (b ^ r) & 0x80;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -162,7 +171,7 @@ inline UINT8 alu_adc8(UINT a, UINT b)
 {
     UINT r = a + b + (CPU_FLAG & C_FLAG);
     CPU_OV = (a ^ r) & (b ^ r) & 0x80;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -170,7 +179,7 @@ inline UINT8 alu_sub8(UINT a, UINT b)
 {
     UINT r = a - b;
     CPU_OV = (a ^ r) & (a ^ b) & 0x80;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -178,7 +187,7 @@ inline UINT8 alu_sbb8(UINT a, UINT b)
 {
     UINT r = a - (b + (CPU_FLAG & C_FLAG));
     CPU_OV = (a ^ r) & (a ^ b) & 0x80;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(iflags[r & 0x1ff] | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -186,7 +195,7 @@ inline UINT8 alu_and8(UINT a, UINT b)
 {
     UINT r = a & b;
     CPU_OV = 0;
-    CPU_FLAGL = iflags[r];
+    i286_setflagl(iflags[r]);
     return static_cast<UINT8>(r);
 }
 
@@ -194,7 +203,7 @@ inline UINT8 alu_or8(UINT a, UINT b)
 {
     UINT r = a | b;
     CPU_OV = 0;
-    CPU_FLAGL = iflags[r];
+    i286_setflagl(iflags[r]);
     return static_cast<UINT8>(r);
 }
 
@@ -202,7 +211,7 @@ inline UINT8 alu_xor8(UINT a, UINT b)
 {
     UINT r = a ^ b;
     CPU_OV = 0;
-    CPU_FLAGL = iflags[r];
+    i286_setflagl(iflags[r]);
     return static_cast<UINT8>(r);
 }
 
@@ -210,7 +219,7 @@ inline UINT16 alu_add16(UINT a, UINT b)
 {
     UINT r = a + b;
     CPU_OV = (a ^ r) & (b ^ r) & 0x8000;
-    CPU_FLAGL = static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 
@@ -218,7 +227,7 @@ inline UINT16 alu_adc16(UINT a, UINT b)
 {
     UINT r = a + b + (CPU_FLAG & C_FLAG);
     CPU_OV = (a ^ r) & (b ^ r) & 0x8000;
-    CPU_FLAGL = static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 
@@ -226,7 +235,7 @@ inline UINT16 alu_sub16(UINT a, UINT b)
 {
     UINT r = a - b;
     CPU_OV = (a ^ r) & (a ^ b) & 0x8000;
-    CPU_FLAGL = static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 
@@ -234,7 +243,7 @@ inline UINT16 alu_sbb16(UINT a, UINT b)
 {
     UINT r = a - (b + (CPU_FLAG & C_FLAG));
     CPU_OV = (a ^ r) & (a ^ b) & 0x8000;
-    CPU_FLAGL = static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(szpcw(r) | ((a ^ b ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 
@@ -242,7 +251,7 @@ inline UINT16 alu_and16(UINT a, UINT b)
 {
     UINT r = a & b;
     CPU_OV = 0;
-    CPU_FLAGL = szpw(r);
+    i286_setflagl(szpw(r));
     return static_cast<UINT16>(r);
 }
 
@@ -250,7 +259,7 @@ inline UINT16 alu_or16(UINT a, UINT b)
 {
     UINT r = a | b;
     CPU_OV = 0;
-    CPU_FLAGL = szpw(r);
+    i286_setflagl(szpw(r));
     return static_cast<UINT16>(r);
 }
 
@@ -258,7 +267,7 @@ inline UINT16 alu_xor16(UINT a, UINT b)
 {
     UINT r = a ^ b;
     CPU_OV = 0;
-    CPU_FLAGL = szpw(r);
+    i286_setflagl(szpw(r));
     return static_cast<UINT16>(r);
 }
 
@@ -267,7 +276,7 @@ inline UINT8 alu_inc8(UINT a)
 {
     UINT r = (a + 1) & 0xff;
     CPU_OV = (a == 0x7f);
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAG & C_FLAG) | (iflags[r] & ~C_FLAG) | ((a ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & C_FLAG) | (iflags[r] & ~C_FLAG) | ((a ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -275,7 +284,7 @@ inline UINT8 alu_dec8(UINT a)
 {
     UINT r = (a - 1) & 0xff;
     CPU_OV = (a == 0x80);
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAG & C_FLAG) | (iflags[r] & ~C_FLAG) | ((a ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & C_FLAG) | (iflags[r] & ~C_FLAG) | ((a ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -283,7 +292,7 @@ inline UINT16 alu_inc16(UINT a)
 {
     UINT r = (a + 1) & 0xffff;
     CPU_OV = (a == 0x7fff);
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAG & C_FLAG) | szpw(r) | ((a ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & C_FLAG) | szpw(r) | ((a ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 
@@ -291,7 +300,7 @@ inline UINT16 alu_dec16(UINT a)
 {
     UINT r = (a - 1) & 0xffff;
     CPU_OV = (a == 0x8000);
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAG & C_FLAG) | szpw(r) | ((a ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & C_FLAG) | szpw(r) | ((a ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 

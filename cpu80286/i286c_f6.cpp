@@ -13,7 +13,7 @@ inline UINT8 neg8(UINT d)
 {
     const UINT r = (0 - d) & 0xff;
     CPU_OV = (d == 0x80);
-    CPU_FLAGL = static_cast<UINT8>((iflags[r] & ~C_FLAG) | (d ? C_FLAG : 0) | ((d ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>((iflags[r] & ~C_FLAG) | (d ? C_FLAG : 0) | ((d ^ r) & A_FLAG)));
     return static_cast<UINT8>(r);
 }
 
@@ -21,7 +21,7 @@ inline UINT16 neg16(UINT d)
 {
     const UINT r = (0 - d) & 0xffff;
     CPU_OV = (d == 0x8000);
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | (d ? C_FLAG : 0) | ((d ^ r) & A_FLAG));
+    i286_setflagl(static_cast<UINT8>(szpw(r) | (d ? C_FLAG : 0) | ((d ^ r) & A_FLAG)));
     return static_cast<UINT16>(r);
 }
 
@@ -29,7 +29,7 @@ inline UINT16 neg16(UINT d)
 inline void mulflags(bool over)
 {
     CPU_OV = over;
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & ~C_FLAG) | (over ? C_FLAG : 0));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & ~C_FLAG) | (over ? C_FLAG : 0)));
 }
 
 inline UINT src8(UINT op, UINT regclk, UINT memclk)

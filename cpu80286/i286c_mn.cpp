@@ -224,7 +224,7 @@ void imul_r16_ea(bool imm8)
     const UINT32 p = static_cast<UINT32>(src * imm);
     *reg16_b53(op) = static_cast<UINT16>(p);
     CPU_OV = (p + 0x8000) & 0xffff0000;
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAG & (S_FLAG | Z_FLAG | A_FLAG | P_FLAG)) | (CPU_OV ? C_FLAG : 0));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & (S_FLAG | Z_FLAG | A_FLAG | P_FLAG)) | (CPU_OV ? C_FLAG : 0)));
 }
 } // namespace
 
@@ -907,13 +907,13 @@ void _sti(void)
 void _sahf(void)
 {
     I286_CLOCK(2);
-    CPU_FLAGL = CPU_AH;
+    i286_setflagl(CPU_AH);
 }
 
 void _lahf(void)
 {
     I286_CLOCK(2);
-    CPU_AH = CPU_FLAGL;
+    CPU_AH = static_cast<UINT8>(CPU_FLAG);
 }
 
 void _setalc(void)
@@ -1007,7 +1007,7 @@ void _daa(void)
         cf = C_FLAG;
     }
     CPU_AL = static_cast<UINT8>(al);
-    CPU_FLAGL = static_cast<UINT8>(cf | af | iflags[al]);
+    i286_setflagl(static_cast<UINT8>(cf | af | iflags[al]));
 }
 
 void _das(void)
@@ -1026,7 +1026,7 @@ void _das(void)
         af = A_FLAG;
     }
     CPU_AL = static_cast<UINT8>(al);
-    CPU_FLAGL = static_cast<UINT8>(cf | af | iflags[al]);
+    i286_setflagl(static_cast<UINT8>(cf | af | iflags[al]));
 }
 
 void _aaa(void)
@@ -1069,8 +1069,8 @@ void _aam(void)
     const UINT al = CPU_AL;
     CPU_AH = static_cast<UINT8>(al / div);
     CPU_AL = static_cast<UINT8>(al % div);
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & (C_FLAG | A_FLAG | 0x2a)) | (CPU_AH & S_FLAG) |
-                                   (CPU_AX ? 0 : Z_FLAG) | (iflags[CPU_AL] & P_FLAG));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & (C_FLAG | A_FLAG | 0x2a)) | (CPU_AH & S_FLAG) |
+                                   (CPU_AX ? 0 : Z_FLAG) | (iflags[CPU_AL] & P_FLAG)));
 }
 
 void _aad(void)
@@ -1079,7 +1079,7 @@ void _aad(void)
     const UINT mul = i286_fetch8();
     CPU_AL = static_cast<UINT8>(CPU_AL + CPU_AH * mul);
     CPU_AH = 0;
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & ~(S_FLAG | Z_FLAG | P_FLAG)) | (iflags[CPU_AL] & (S_FLAG | Z_FLAG | P_FLAG)));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & ~(S_FLAG | Z_FLAG | P_FLAG)) | (iflags[CPU_AL] & (S_FLAG | Z_FLAG | P_FLAG))));
 }
 
 // ---- BOUND, ARPL and the undefined opcodes ----------------------------------------

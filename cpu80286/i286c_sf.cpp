@@ -5,7 +5,7 @@ namespace {
 
 inline void setcf(UINT cf)
 {
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & ~C_FLAG) | cf);
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & ~C_FLAG) | cf));
 }
 
 inline UINT cf(void)
@@ -51,7 +51,7 @@ UINT shl8_1(UINT v)
 {
     const UINT r = (v << 1) & 0xff;
     CPU_OV = (v ^ r) & 0x80;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r] | (v >> 7) | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(iflags[r] | (v >> 7) | A_FLAG));
     return r;
 }
 
@@ -59,7 +59,7 @@ UINT shr8_1(UINT v)
 {
     const UINT r = v >> 1;
     CPU_OV = v & 0x80;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r] | (v & 1) | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(iflags[r] | (v & 1) | A_FLAG));
     return r;
 }
 
@@ -67,7 +67,7 @@ UINT sar8_1(UINT v)
 {
     const UINT r = (v >> 1) | (v & 0x80);
     CPU_OV = 0;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r] | (v & 1) | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(iflags[r] | (v & 1) | A_FLAG));
     return r;
 }
 
@@ -107,7 +107,7 @@ UINT shl16_1(UINT v)
 {
     const UINT r = (v << 1) & 0xffff;
     CPU_OV = (v ^ r) & 0x8000;
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | (v >> 15) | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(szpw(r) | (v >> 15) | A_FLAG));
     return r;
 }
 
@@ -115,7 +115,7 @@ UINT shr16_1(UINT v)
 {
     const UINT r = v >> 1;
     CPU_OV = v & 0x8000;
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | (v & 1) | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(szpw(r) | (v & 1) | A_FLAG));
     return r;
 }
 
@@ -123,7 +123,7 @@ UINT sar16_1(UINT v)
 {
     const UINT r = (v >> 1) | (v & 0x8000);
     CPU_OV = 0;
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | (v & 1) | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(szpw(r) | (v & 1) | A_FLAG));
     return r;
 }
 
@@ -182,7 +182,7 @@ UINT shl8_n(UINT v, UINT n)
     const UINT r = (v << n) & 0xff;
     const UINT c = (n <= 8) ? ((v >> (8 - n)) & 1) : 0;
     CPU_OV = c ^ (r >> 7);
-    CPU_FLAGL = static_cast<UINT8>(iflags[r] | c | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(iflags[r] | c | A_FLAG));
     return r;
 }
 
@@ -194,7 +194,7 @@ UINT shr8_n(UINT v, UINT n)
     const UINT r = v >> n;
     const UINT c = (n <= 8) ? ((v >> (n - 1)) & 1) : 0;
     CPU_OV = (n == 1) ? (v & 0x80) : 0;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r] | c | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(iflags[r] | c | A_FLAG));
     return r;
 }
 
@@ -211,7 +211,7 @@ UINT sar8_n(UINT v, UINT n)
         c = static_cast<UINT>(s >> (n - 1)) & 1;
     }
     CPU_OV = 0;
-    CPU_FLAGL = static_cast<UINT8>(iflags[r] | c | A_FLAG);
+    i286_setflagl(static_cast<UINT8>(iflags[r] | c | A_FLAG));
     return r;
 }
 
@@ -271,7 +271,7 @@ UINT shl16_n(UINT v, UINT n)
     const UINT r = (v << n) & 0xffff;
     const UINT c = (n <= 16) ? ((v >> (16 - n)) & 1) : 0;
     CPU_OV = (n == 1) ? (((v >> 15) ^ (v >> 14)) & 1) : 0;
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | c);
+    i286_setflagl(static_cast<UINT8>(szpw(r) | c));
     return r;
 }
 
@@ -280,7 +280,7 @@ UINT shr16_n(UINT v, UINT n)
     const UINT r = v >> n;
     const UINT c = (n <= 16) ? ((v >> (n - 1)) & 1) : 0;
     CPU_OV = (n == 1) ? (v >> 15) : 0;
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | c);
+    i286_setflagl(static_cast<UINT8>(szpw(r) | c));
     return r;
 }
 
@@ -297,7 +297,7 @@ UINT sar16_n(UINT v, UINT n)
         c = static_cast<UINT>(s >> (n - 1)) & 1;
     }
     CPU_OV = 0;
-    CPU_FLAGL = static_cast<UINT8>(szpw(r) | c);
+    i286_setflagl(static_cast<UINT8>(szpw(r) | c));
     return r;
 }
 

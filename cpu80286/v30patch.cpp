@@ -105,13 +105,13 @@ void v30_popf(void)
 void v30_sahf(void)
 {
     I286_CLOCK(2);
-    CPU_FLAGL = static_cast<UINT8>(CPU_AH | 0x02);
+    i286_setflagl(static_cast<UINT8>(CPU_AH | 0x02));
 }
 
 void v30_lahf(void)
 {
     I286_CLOCK(2);
-    CPU_AH = static_cast<UINT8>(CPU_FLAGL | 0x02);
+    CPU_AH = static_cast<UINT8>(CPU_FLAG | 0x02);
 }
 
 void v30_iret(void)
@@ -135,8 +135,8 @@ void v30_aam(void)
     const UINT al = CPU_AL;
     CPU_AH = static_cast<UINT8>(al / 10);
     CPU_AL = static_cast<UINT8>(al % 10);
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & (C_FLAG | A_FLAG | 0x2a)) | (CPU_AH & S_FLAG) |
-                                   (CPU_AX ? 0 : Z_FLAG) | (iflags[CPU_AL] & P_FLAG));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & (C_FLAG | A_FLAG | 0x2a)) | (CPU_AH & S_FLAG) |
+                                   (CPU_AX ? 0 : Z_FLAG) | (iflags[CPU_AL] & P_FLAG)));
 }
 
 void v30_aad(void)
@@ -145,7 +145,7 @@ void v30_aad(void)
     CPU_IP++;
     CPU_AL = static_cast<UINT8>(CPU_AL + CPU_AH * 10);
     CPU_AH = 0;
-    CPU_FLAGL = static_cast<UINT8>((CPU_FLAGL & ~(S_FLAG | Z_FLAG | P_FLAG)) | (iflags[CPU_AL] & (S_FLAG | Z_FLAG | P_FLAG)));
+    i286_setflagl(static_cast<UINT8>((CPU_FLAG & ~(S_FLAG | Z_FLAG | P_FLAG)) | (iflags[CPU_AL] & (S_FLAG | Z_FLAG | P_FLAG))));
 }
 
 void v30_xlat(void)

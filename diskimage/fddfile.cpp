@@ -194,59 +194,55 @@ BOOL fdd_diskprotect(UINT drv) {
 
 // ---- dispatch on the selected drive ----
 
-static inline UINT curdrv(void) {
-    return fdc.us & 3;
-}
-
 BOOL fdd_diskaccess(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].diskaccess(&fddfile[d]);
 }
 
 BOOL fdd_seek(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     BOOL r = fddfunc[d].seek(&fddfile[d]);
     fdc.treg[d] = fdc.ncn;
     return r;
 }
 
 BOOL fdd_seeksector(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].seeksector(&fddfile[d]);
 }
 
 BOOL fdd_read(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].read(&fddfile[d]);
 }
 
 BOOL fdd_write(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].write(&fddfile[d]);
 }
 
 BOOL fdd_readid(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].readid(&fddfile[d]);
 }
 
 BOOL fdd_formatinit(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].formatinit(&fddfile[d]);
 }
 
 BOOL fdd_formating(const UINT8 *ID) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].formating(&fddfile[d], ID);
 }
 
 BOOL fdd_isformating(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     return fddfunc[d].isformating(&fddfile[d]);
 }
 
 BOOL fdd_fdcresult(void) {
-    return fddfunc[curdrv()].fdcresult;
+    return fddfunc[fdc_curdrv()].fdcresult;
 }
 
 // ---- media checks of the sector images ----
@@ -257,7 +253,17 @@ BOOL fdd_diskaccess_common(FDDFILE fdd) {
 
 BOOL fdd_seek_common(FDDFILE fdd) {
     const _XDFINFO &x = fdd->inf.xdf;
-    if (x.disktype != fdc.ctrlfd || x.rpm != fdc.rpm[curdrv()] || fdc.ncn >= (x.tracks >> 1)) {
+    if (x.disktype != fdc.ctrlfd || x.rpm != fdc.rpm[fdc_curdrv()] || fdc.ncn >= (x.tracks >> 1)) {
+        return FAILURE;
+    }
+    return SUCCESS;
+}
+
+BOOL fdd_mediacheck_common(FDDFILE fdd) {
+    const _XDFINFO &x = fdd->inf.xdf;
+    UINT d = fdc_curdrv();
+    if (x.disktype != fdc.ctrlfd || x.rpm != fdc.rpm[d] || fdc.treg[d] >= (x.tracks >> 1)) {
+        fddlasterror = 0xe0;
         return FAILURE;
     }
     return SUCCESS;
@@ -265,9 +271,7 @@ BOOL fdd_seek_common(FDDFILE fdd) {
 
 BOOL fdd_seeksector_common(FDDFILE fdd) {
     const _XDFINFO &x = fdd->inf.xdf;
-    UINT d = curdrv();
-    if (x.disktype != fdc.ctrlfd || x.rpm != fdc.rpm[d] || fdc.treg[d] >= (x.tracks >> 1)) {
-        fddlasterror = 0xe0;
+    if (fdd_mediacheck_common(fdd) != SUCCESS) {
         return FAILURE;
     }
     // sector images are MFM only
@@ -278,10 +282,28 @@ BOOL fdd_seeksector_common(FDDFILE fdd) {
     return SUCCESS;
 }
 
-BOOL fdd_readid_common(FDDFILE fdd) {
+BOOL fdd_writecheck_common(FDDFILE fdd) {
     const _XDFINFO &x = fdd->inf.xdf;
-    UINT d = curdrv();
+    if (fdd_seeksector_common(fdd) != SUCCESS) {
+        fddlasterror = 0xe0;
+        return FAILURE;
+    }
+    if (fdd->protect) {
+        fddlasterror = 0x70;
+        return FAILURE;
+    }
+    if (fdc.N != x.n || x.sectors < fdc.eot) {
+        fddlasterror = 0xc0;
+        return FAILURE;
+    }
+    return SUCCESS;
+}
+
+BOOL fdd_readid_next(FDDFILE fdd) {
+    const _XDFINFO &x = fdd->inf.xdf;
+    UINT d = fdc_curdrv();
     fddlasterror = 0x00;
+    // past the last sector the position wraps onto the next head or cylinder
     if (fdc.crcn >= x.sectors) {
         fdc.crcn = 0;
         if (fdc.mt) {
@@ -298,7 +320,14 @@ BOOL fdd_readid_common(FDDFILE fdd) {
         fdc.H = fdc.hd;
         fdc.crcn++;
         fdc.R = fdc.crcn;
-        fdc.N = x.n;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL fdd_readid_common(FDDFILE fdd) {
+    if (fdd_readid_next(fdd)) {
+        fdc.N = fdd->inf.xdf.n;
         return SUCCESS;
     }
     fddlasterror = 0xe0;

@@ -113,6 +113,14 @@ BOOL fdd_diskaccess_common(FDDFILE fdd);
 BOOL fdd_seek_common(FDDFILE fdd);
 BOOL fdd_seeksector_common(FDDFILE fdd);
 BOOL fdd_readid_common(FDDFILE fdd);
+// Drive mode and cylinder against the medium (fddlasterror E0h when not).
+BOOL fdd_mediacheck_common(FDDFILE fdd);
+// Before a sector write: position, write protection, sector length and EOT
+// (fddlasterror E0h, 70h or C0h when refused).
+BOOL fdd_writecheck_common(FDDFILE fdd);
+// READ ID's step to the next sector position: TRUE, with C, H and R set,
+// when the drive can read the medium's IDs.
+BOOL fdd_readid_next(FDDFILE fdd);
 
 // Shared first steps of every opener: FAILURE for a missing path or a
 // folder; *ro is raised when the file cannot be written.

@@ -59,12 +59,9 @@ void egc_setreg(UINT reg, UINT16 value, UINT bytes) {
         }
         break;
     case 6:
-        merge(egc.sft);
-        egcshift();
-        egc.srcmask.w = 0xffff;
-        break;
     case 7:
-        merge(egc.leng);
+        // a new shift or length restarts the shifter
+        merge((reg == 6) ? egc.sft : egc.leng);
         egcshift();
         egc.srcmask.w = 0xffff;
         break;

@@ -24,16 +24,12 @@ constexpr SINT32 INT_CLOCKS = 512;
 
 typedef void (*FDCOPE)(void);
 
-inline UINT curdrv(void) {
-    return fdc.us & 3;
-}
-
 inline UINT8 busyflag(void) {
-    return static_cast<UINT8>(1 << curdrv());
+    return static_cast<UINT8>(1 << fdc_curdrv());
 }
 
 inline UINT8 drvhead(void) {
-    return static_cast<UINT8>(curdrv() | ((fdc.hd & 1) << 2));
+    return static_cast<UINT8>(fdc_curdrv() | ((fdc.hd & 1) << 2));
 }
 
 // Bytes of a sector of size code n, never more than the buffer holds.
@@ -76,7 +72,7 @@ void toidle(UINT8 keep) {
 }
 
 void followcylinder(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     if (fdc.treg[d] != fdc_lasttreg[d]) {
         fdc.treg[d] = fdc.C;
     }
@@ -109,7 +105,7 @@ void writephase(SINT32 count) {
 
 // Before transfers that write: a medium must be there (and writable).
 BOOL drivecheck(BOOL protect) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     if (!fdd_diskready(d)) {
         fdc.stat[d] = drvhead() | 0x48;
         fdcsend_error7();
@@ -137,15 +133,15 @@ void FDC_Specify(void) {
         fdc.hut = fdc.cmds[0] & 0x0f;
         fdc.hlt = fdc.cmds[1] >> 1;
         fdc.nd = fdc.cmds[1] & 1;
-        fdc.stat[curdrv()] = drvhead();
+        fdc.stat[fdc_curdrv()] = drvhead();
     }
     toidle(0x0f);
 }
 
 void FDC_SenceintStatus(void) {
     int drv = -1;
-    if (fdc.stat[curdrv()] != 0) {
-        drv = static_cast<int>(curdrv());
+    if (fdc.stat[fdc_curdrv()] != 0) {
+        drv = static_cast<int>(fdc_curdrv());
     } else {
         for (int d = 0; d < 4; d++) {
             if (fdc.stat[d] != 0) {
@@ -175,7 +171,7 @@ void FDC_SenseDeviceStatus(void) {
         return;
     }
     getdrive();
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     fdc.stat[d] = drvhead();
     UINT8 st3 = drvhead();
     if (fdc.equip & (1 << d)) {
@@ -201,7 +197,7 @@ void FDC_SenseDeviceStatus(void) {
 
 // SEEK and RECALIBRATE post their status after a delay.
 void postseek(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     fdc.int_timer[d] = INT_DELAYFRAMES;
     fdc.status |= busyflag();
     toidle(0x0f);
@@ -213,7 +209,7 @@ void FDC_Seek(void) {
         return;
     }
     getdrive();
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     fdc.int_stat[d] = static_cast<UINT8>(d | 0x20);
     if (fdd_diskready(d)) {
         fdc.ncn = fdc.cmds[1];
@@ -234,7 +230,7 @@ void FDC_Recalibrate(void) {
         return;
     }
     getdrive();
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     fdc.int_stat[d] = static_cast<UINT8>(d | 0x20);
     if (!(fdc.equip & (1 << d))) {
         fdc.int_stat[d] = static_cast<UINT8>(d | ((fdc.ctrlreg & 0x40) ? 0x70 : 0x68));
@@ -258,7 +254,7 @@ void FDC_Recalibrate(void) {
 }
 
 void readsector(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     fdc.stat[d] = drvhead();
     if (!fdd_diskready(d)) {
         fdc.stat[d] |= 0x48;
@@ -326,14 +322,14 @@ void readend(BOOL lastbyte) {
 }
 
 void FDC_WriteData(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     switch (fdc.event) {
         case FDCEVENT_CMDRECV:
             getdrive();
             getsector();
             fdc.dtl = fdc.cmds[7];
             followcylinder();
-            d = curdrv();
+            d = fdc_curdrv();
             fdc.stat[d] = drvhead();
             if (drivecheck(TRUE) != SUCCESS) {
                 break;
@@ -388,7 +384,7 @@ void FDC_ReadID(void) {
     fdc.mf = fdc.cmd & 0x40;
     getdrive();
     if (fdd_readid() != SUCCESS) {
-        fdc.stat[curdrv()] = drvhead() | 0x440;
+        fdc.stat[fdc_curdrv()] = drvhead() | 0x440;
         fdcsend_error7();
         return;
     }
@@ -397,11 +393,11 @@ void FDC_ReadID(void) {
 }
 
 void FDC_WriteID(void) {
-    UINT d = curdrv();
+    UINT d = fdc_curdrv();
     switch (fdc.event) {
         case FDCEVENT_CMDRECV:
             getdrive();
-            d = curdrv();
+            d = fdc_curdrv();
             fdc.N = fdc.cmds[1];
             fdc.sc = fdc.cmds[2];
             fdc.gpl = fdc.cmds[3];
@@ -502,7 +498,7 @@ void fdc_intdelay(void) {
 }
 
 void fdcsend_error7(void) {
-    UINT32 w = fdc.stat[curdrv()];
+    UINT32 w = fdc.stat[fdc_curdrv()];
     fdc.buf[0] = static_cast<UINT8>(w);
     fdc.buf[1] = static_cast<UINT8>(w >> 8);
     fdc.buf[2] = static_cast<UINT8>(w >> 16);
@@ -510,12 +506,12 @@ void fdcsend_error7(void) {
     fdc.buf[4] = fdc.H;
     fdc.buf[5] = fdc.R;
     fdc.buf[6] = fdc.N;
-    fdc.stat[curdrv()] = 0;
+    fdc.stat[fdc_curdrv()] = 0;
     resultphase();
 }
 
 void fdcsend_success7(void) {
-    UINT32 w = fdc.stat[curdrv()];
+    UINT32 w = fdc.stat[fdc_curdrv()];
     if (fdd_fdcresult()) {
         fdc.buf[0] = static_cast<UINT8>(w) | drvhead();
         fdc.buf[1] = static_cast<UINT8>(w >> 8);
@@ -529,7 +525,7 @@ void fdcsend_success7(void) {
     fdc.buf[4] = fdc.H;
     fdc.buf[5] = fdc.R;
     fdc.buf[6] = fdc.N;
-    fdc.stat[curdrv()] = 0;
+    fdc.stat[fdc_curdrv()] = 0;
     resultphase();
 }
 

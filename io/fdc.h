@@ -84,6 +84,14 @@ static_assert(offsetof(_FDC, buf) == 116 && offsetof(_FDC, int_timer) == 32884);
 
 extern _FDC fdc;
 
+// The drive the controller has selected, and its track (cylinder * 2 + head).
+inline UINT fdc_curdrv(void) {
+    return fdc.us & 3;
+}
+inline UINT fdc_curtrack(void) {
+    return (fdc.treg[fdc_curdrv()] << 1) + (fdc.hd & 1);
+}
+
 void fdc_reset(const VQ7CFG *pConfig);
 void fdc_bind(void);
 

@@ -170,6 +170,7 @@ extern _GDCS gdcs;
 extern const std::array<GDCCMD, 256> gdc_cmd;
 extern const std::array<std::array<UINT8, 56>, 2> gdc_dirtyflag;
 extern const GDCCLK gdcclk[3];
+extern const UINT8 defdegpal[4];
 extern const UINT16 defanapal[16];
 
 // Engine and operations.

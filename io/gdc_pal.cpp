@@ -12,7 +12,7 @@ const UINT16 defanapal[16] = {
     0x444, 0x00f, 0x0f0, 0x0ff, 0xf00, 0xf0f, 0xff0, 0xfff,
 };
 
-static const UINT8 defdegpal[4] = {0x04, 0x15, 0x26, 0x37};
+const UINT8 defdegpal[4] = {0x04, 0x15, 0x26, 0x37};
 
 void gdc_setdegpalpack(int index, UINT8 value) {
     UINT8 &reg = gdc.degpal[index & 3];

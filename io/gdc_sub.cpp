@@ -184,6 +184,37 @@ void gdcsub_vectp(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
     calc_gdcslavewait(pset.dots);
 }
 
+// Plots the dot t steps along the major axis and off along the minor axis
+// of direction dir (lines and arcs).
+static inline void gdcpset_octant(_GDCPSET *pset, UINT16 x, UINT16 y, UINT dir, UINT t, UINT off) {
+    switch (dir & 7) {
+    case 0:
+        gdcpset(pset, (UINT16)(x + off), (UINT16)(y + t));
+        break;
+    case 1:
+        gdcpset(pset, (UINT16)(x + t), (UINT16)(y + off));
+        break;
+    case 2:
+        gdcpset(pset, (UINT16)(x + t), (UINT16)(y - off));
+        break;
+    case 3:
+        gdcpset(pset, (UINT16)(x + off), (UINT16)(y - t));
+        break;
+    case 4:
+        gdcpset(pset, (UINT16)(x - off), (UINT16)(y - t));
+        break;
+    case 5:
+        gdcpset(pset, (UINT16)(x - t), (UINT16)(y - off));
+        break;
+    case 6:
+        gdcpset(pset, (UINT16)(x - t), (UINT16)(y + off));
+        break;
+    default:
+        gdcpset(pset, (UINT16)(x - off), (UINT16)(y + t));
+        break;
+    }
+}
+
 void gdcsub_vectl(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
     _GDCPSET pset;
     gdcpset_prepare(&pset, csrw, pat, op);
@@ -195,33 +226,7 @@ void gdcsub_vectl(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
     } else {
         const UINT d1 = vect_word(vect->D1);
         for (UINT t = 0; t <= dc; t++) {
-            const UINT off = ((t * d1) / dc + 1) / 2;
-            switch (vect->ope & 7) {
-            case 0:
-                gdcpset(&pset, (UINT16)(x + off), (UINT16)(y + t));
-                break;
-            case 1:
-                gdcpset(&pset, (UINT16)(x + t), (UINT16)(y + off));
-                break;
-            case 2:
-                gdcpset(&pset, (UINT16)(x + t), (UINT16)(y - off));
-                break;
-            case 3:
-                gdcpset(&pset, (UINT16)(x + off), (UINT16)(y - t));
-                break;
-            case 4:
-                gdcpset(&pset, (UINT16)(x - off), (UINT16)(y - t));
-                break;
-            case 5:
-                gdcpset(&pset, (UINT16)(x - t), (UINT16)(y - off));
-                break;
-            case 6:
-                gdcpset(&pset, (UINT16)(x - t), (UINT16)(y + off));
-                break;
-            default:
-                gdcpset(&pset, (UINT16)(x - off), (UINT16)(y + t));
-                break;
-            }
+            gdcpset_octant(&pset, x, y, vect->ope, t, ((t * d1) / dc + 1) / 2);
         }
     }
     calc_gdcslavewait(pset.dots);
@@ -231,6 +236,27 @@ static UINT16 gdc_reverse16(UINT16 v) {
     return (UINT16)((gdcbitreverse((UINT8)v) << 8) | gdcbitreverse((UINT8)(v >> 8)));
 }
 
+// Pattern bits per row of a graphic character (D, 1 to 768).
+static UINT gdc_charwidth(const GDCVECT *vect) {
+    const UINT n = ((vect_word(vect->D) - 1) & 0x3fff) + 1;
+    return (n > 768) ? 768 : n;
+}
+
+// One pattern bit of a graphic character: z dots along (dx, dy) for a set
+// bit, z steps without drawing for a clear one.
+static inline void gdcpset_cell(_GDCPSET *pset, UINT16 &cx, UINT16 &cy, const VECTDIR &dir, UINT z, UINT bit) {
+    if (bit) {
+        for (UINT j = 0; j < z; j++) {
+            gdcpset(pset, cx, cy);
+            cx = (UINT16)(cx + dir.dx);
+            cy = (UINT16)(cy + dir.dy);
+        }
+    } else {
+        cx = (UINT16)(cx + dir.dx * (int)z);
+        cy = (UINT16)(cy + dir.dy * (int)z);
+    }
+}
+
 void gdcsub_vectt(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
     _GDCPSET pset;
     gdcpset_prepare(&pset, csrw, 0xffff, op);
@@ -238,10 +264,7 @@ void gdcsub_vectt(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
         pat = gdc_reverse16(pat);
     }
     const UINT z = (gdc.s.para[GDC_ZOOM] & 15) + 1;
-    UINT n = ((vect_word(vect->D) - 1) & 0x3fff) + 1;
-    if (n > 768) {
-        n = 768;
-    }
+    const UINT n = gdc_charwidth(vect);
     const VECTDIR &dir = vectdir[vect->ope & 7];
     UINT16 x = pset.x;
     UINT16 y = pset.y;
@@ -251,16 +274,7 @@ void gdcsub_vectt(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
         for (UINT i = 0; i < n; i++) {
             const UINT bit = pat & 1;
             pat = (UINT16)((pat >> 1) | (bit << 15));
-            if (bit) {
-                for (UINT j = 0; j < z; j++) {
-                    gdcpset(&pset, cx, cy);
-                    cx = (UINT16)(cx + dir.dx);
-                    cy = (UINT16)(cy + dir.dy);
-                }
-            } else {
-                cx = (UINT16)(cx + dir.dx * (int)z);
-                cy = (UINT16)(cy + dir.dy * (int)z);
-            }
+            gdcpset_cell(&pset, cx, cy, dir, z, bit);
         }
         x = (UINT16)(x + dir.dx2);
         y = (UINT16)(y + dir.dy2);
@@ -272,10 +286,7 @@ void gdcsub_text(UINT32 csrw, const GDCVECT *vect, const UINT8 *pat, UINT8 op) {
     _GDCPSET pset;
     gdcpset_prepare(&pset, csrw, 0xffff, op);
     const UINT z = (gdc.s.para[GDC_ZOOM] & 15) + 1;
-    UINT n = ((vect_word(vect->D) - 1) & 0x3fff) + 1;
-    if (n > 768) {
-        n = 768;
-    }
+    const UINT n = gdc_charwidth(vect);
     UINT rows = (vect_word(vect->DC) & 0x3fff) + 1;
     if (rows > 768) {
         rows = 768;
@@ -292,16 +303,7 @@ void gdcsub_text(UINT32 csrw, const GDCVECT *vect, const UINT8 *pat, UINT8 op) {
             for (UINT i = 0; i < n; i++) {
                 const UINT bit = bits & 1;
                 bits = (UINT8)((bits >> 1) | (bit << 7));
-                if (bit) {
-                    for (UINT j = 0; j < z; j++) {
-                        gdcpset(&pset, cx, cy);
-                        cx = (UINT16)(cx + dir.dx);
-                        cy = (UINT16)(cy + dir.dy);
-                    }
-                } else {
-                    cx = (UINT16)(cx + dir.dx * (int)z);
-                    cy = (UINT16)(cy + dir.dy * (int)z);
-                }
+                gdcpset_cell(&pset, cx, cy, dir, z, bit);
             }
             x = (UINT16)(x + dir.dx2);
             y = (UINT16)(y + dir.dy2);
@@ -327,32 +329,7 @@ void gdcsub_vectc(UINT32 csrw, const GDCVECT *vect, UINT16 pat, UINT8 op) {
         const UINT s = vect_word(vect->DM) & 0x3fff;
         for (UINT t = s; t <= e; t++) {
             const UINT off = ((UINT)gdc_rt[(t * 4096) / m] * r + 0x4000) >> 15;
-            switch (vect->ope & 7) {
-            case 0:
-                gdcpset(&pset, (UINT16)(x + off), (UINT16)(y + t));
-                break;
-            case 1:
-                gdcpset(&pset, (UINT16)(x + t), (UINT16)(y + off));
-                break;
-            case 2:
-                gdcpset(&pset, (UINT16)(x + t), (UINT16)(y - off));
-                break;
-            case 3:
-                gdcpset(&pset, (UINT16)(x + off), (UINT16)(y - t));
-                break;
-            case 4:
-                gdcpset(&pset, (UINT16)(x - off), (UINT16)(y - t));
-                break;
-            case 5:
-                gdcpset(&pset, (UINT16)(x - t), (UINT16)(y - off));
-                break;
-            case 6:
-                gdcpset(&pset, (UINT16)(x - t), (UINT16)(y + off));
-                break;
-            default:
-                gdcpset(&pset, (UINT16)(x - off), (UINT16)(y + t));
-                break;
-            }
+            gdcpset_octant(&pset, x, y, vect->ope, t, off);
         }
     }
     calc_gdcslavewait(pset.dots);

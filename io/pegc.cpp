@@ -30,17 +30,6 @@ inline UINT8 pagebit(UINT32 pixel) {
     return (UINT8)(1 << ((pixel >> 18) & 1));
 }
 
-// Colour of pattern pixel i: bit k from bit i of pattern register k.
-UINT8 patternpixel(UINT i) {
-    UINT8 c = 0;
-    for (UINT k = 0; k < 8; k++) {
-        if (le16_load(reg(0x20 + 4 * k)) & (1 << i)) {
-            c |= (UINT8)(1 << k);
-        }
-    }
-    return c;
-}
-
 UINT8 rop(UINT8 code, UINT8 s, UINT8 d, UINT8 p) {
     UINT8 r = 0;
     for (int b = 0; b < 8; b++) {
@@ -52,12 +41,31 @@ UINT8 rop(UINT8 code, UINT8 s, UINT8 d, UINT8 p) {
 
 }  // namespace
 
+UINT8 pegc_getpatternpixel(UINT n) {
+    UINT8 c = 0;
+    for (UINT k = 0; k < 8; k++) {
+        if (le16_load(reg(0x20 + 4 * k)) & (1 << n)) {
+            c |= (UINT8)(1 << k);
+        }
+    }
+    return c;
+}
+
+void pegc_setpatternpixel(UINT n, UINT8 colour) {
+    for (UINT k = 0; k < 8; k++) {
+        UINT8 *r = reg(0x20 + 4 * k);
+        const UINT16 w = le16_load(r);
+        le16_store(r, (UINT16)((w & ~(1 << n)) | (((colour >> k) & 1) << n)));
+    }
+}
+
 void pegc_reset(const VQ7CFG *cfg) {
     std::memset(&pegc, 0, sizeof(pegc));
     pegc.enable = cfg ? cfg->usepegcplane : 0;
     firstSkip = false;
 }
 
+// The engine has no ports: the bank window handlers reach it.
 void pegc_bind(void) {
 }
 
@@ -85,12 +93,7 @@ UINT16 pegc_memvgaplane_rd16(UINT32 address) {
             result |= (UINT16)(1 << i);
         }
         if (ctrl & 0x2000) {
-            for (UINT k = 0; k < 8; k++) {
-                UINT8 *r = reg(0x20 + 4 * k);
-                UINT16 w = le16_load(r);
-                w = (UINT16)((w & ~(1 << i)) | (((pixel >> k) & 1) << i));
-                le16_store(r, w);
-            }
+            pegc_setpatternpixel(i, pixel);
         }
     }
     pegc.lastdatalen = 16;
@@ -154,7 +157,7 @@ void pegc_memvgaplane_wr16(UINT32 address, UINT16 value) {
             UINT8 pat;
             switch (sel) {
             case 0:
-                pat = patternpixel(i);
+                pat = pegc_getpatternpixel(i);
                 break;
             case 1:
                 pat = bg;

@@ -94,27 +94,7 @@ inline UINT blocklen(void) {
     return (le16_load(vramop.mio2 + 0x10) & 0xfff) + 1u;
 }
 
-// Bit-slice view: E0120h + 4n is pattern pixel n (0-15), its colour bit k
-// being bit n of pattern register k.
-UINT8 slice_read(UINT n) {
-    UINT8 c = 0;
-    for (UINT k = 0; k < 8; k++) {
-        if (le16_load(vramop.mio2 + 0x20 + 4 * k) & (1 << n)) {
-            c |= (UINT8)(1 << k);
-        }
-    }
-    return c;
-}
-
-void slice_write(UINT n, UINT8 c) {
-    for (UINT k = 0; k < 8; k++) {
-        UINT8 *r = vramop.mio2 + 0x20 + 4 * k;
-        UINT16 w = le16_load(r);
-        w = (UINT16)((w & ~(1 << n)) | (((c >> k) & 1) << n));
-        le16_store(r, w);
-    }
-}
-
+// Bit-slice view: E0120h + 4n is pattern pixel n (0-15).
 inline bool slice_slot(UINT32 address, UINT *n) {
     if (address < 0xe0120 || address >= 0xe0160 || (address & 3)) {
         return false;
@@ -132,7 +112,7 @@ UINT8 io_rd8(UINT32 address) {
     }
     UINT n;
     if (bitslice()) {
-        return slice_slot(address, &n) ? slice_read(n) : 0;
+        return slice_slot(address, &n) ? pegc_getpatternpixel(n) : 0;
     }
     if (address >= 0xe0120 && address < 0xe0140 && !(address & 3)) {
         return vramop.mio2[address - 0xe0100];
@@ -157,7 +137,7 @@ void io_wr8(UINT32 address, UINT8 value) {
     UINT n;
     if (bitslice()) {
         if (slice_slot(address, &n)) {
-            slice_write(n, value);
+            pegc_setpatternpixel(n, value);
         }
         return;
     }
@@ -172,7 +152,7 @@ UINT16 io_rd16(UINT32 address) {
     }
     UINT n;
     if (bitslice()) {
-        return slice_slot(address, &n) ? slice_read(n) : 0;
+        return slice_slot(address, &n) ? pegc_getpatternpixel(n) : 0;
     }
     if (address < 0xe0140 && !(address & 3)) {
         return le16_load(vramop.mio2 + (address - 0xe0100));
@@ -189,7 +169,7 @@ void io_wr16(UINT32 address, UINT16 value) {
     UINT n;
     if (bitslice()) {
         if (slice_slot(address, &n)) {
-            slice_write(n, (UINT8)value);
+            pegc_setpatternpixel(n, (UINT8)value);
         }
         return;
     }
@@ -208,7 +188,7 @@ UINT32 io_rd32(UINT32 address) {
     }
     UINT n;
     if (bitslice()) {
-        return slice_slot(address, &n) ? slice_read(n) : 0;
+        return slice_slot(address, &n) ? pegc_getpatternpixel(n) : 0;
     }
     if (address < 0xe0140 && !(address & 3)) {
         return le32_load(vramop.mio2 + (address - 0xe0100));
@@ -226,7 +206,7 @@ void io_wr32(UINT32 address, UINT32 value) {
     UINT n;
     if (bitslice()) {
         if (slice_slot(address, &n)) {
-            slice_write(n, (UINT8)value);
+            pegc_setpatternpixel(n, (UINT8)value);
         }
         return;
     }

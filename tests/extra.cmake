@@ -198,3 +198,25 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
 else()
   message(STATUS "xvfb-run, xdotool, xwininfo or ImageMagick's import not found: window tests left out")
 endif()
+
+# Front end: the pure parts of x/ (configuration tables, pacing, key tables,
+# sound buffers, screen geometry) are compiled into test_x.
+if(TARGET test_x)
+  target_sources(test_x PRIVATE
+    ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/initbl.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp
+    ${CMAKE_SOURCE_DIR}/x/kbdtbl.cpp ${CMAKE_SOURCE_DIR}/x/kbdmng.cpp ${CMAKE_SOURCE_DIR}/x/framepace.cpp
+    ${CMAKE_SOURCE_DIR}/x/sndbuf.cpp ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
+endif()
+
+# Front end: the font manager on its own (the headless host has one too).
+add_executable(test_x_fontmng ${CMAKE_SOURCE_DIR}/tests/x/fontmng_test.cc
+  ${CMAKE_SOURCE_DIR}/x/fontmng.cpp ${CMAKE_SOURCE_DIR}/common/qolstr.cpp)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/x/fontmng_test.cc PROPERTIES LANGUAGE CXX)
+target_include_directories(test_x_fontmng PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(test_x_fontmng PRIVATE PkgConfig::SDL PkgConfig::SDLTTF GTest::gtest GTest::gtest_main)
+find_file(VQ7_TEST_TTF ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH)
+if(NOT VQ7_TEST_TTF)
+  set(VQ7_TEST_TTF "")
+endif()
+gtest_discover_tests(test_x_fontmng DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ7_TEST_TTF=${VQ7_TEST_TTF}")

@@ -3,6 +3,7 @@
 #include "cpu386/ia32/cpu_io.h"
 
 #include "cpu386/ia32/cpu.h"
+#include "cpu386/ia32/segments.h"
 #include "io/iocore.h"
 
 void check_io(UINT port, UINT len) {
@@ -11,7 +12,7 @@ void check_io(UINT port, UINT len) {
     port &= 0xffff;
     if ((port + len) / 8 >= iolimit) EXCEPTION(GP_EXCEPTION, 0);
     const UINT16 mask = (UINT16)(((1u << len) - 1) << (port & 7));
-    const UINT16 bitmap = memp_read16(i386core.s.cpu_stat.ioaddr + port / 8);
+    const UINT16 bitmap = sys_read_w(i386core.s.cpu_stat.ioaddr + port / 8);
     if (bitmap & mask) EXCEPTION(GP_EXCEPTION, 0);
 }
 

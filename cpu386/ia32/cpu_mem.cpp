@@ -3,17 +3,32 @@
 #include "cpu386/ia32/cpu_mem.h"
 
 #include "cpu386/ia32/exception.h"
+#include "cpu386/ia32/linear_mem.h"
 
 // ---- linear accesses -------------------------------------------------------
-// A linear address is physical while paging is off; the paging unit takes
-// these over when it is on.
+// A linear address is physical while paging is off.
 
-static inline UINT8 lread_b(UINT32 laddr) { return memp_read8(laddr); }
-static inline UINT16 lread_w(UINT32 laddr) { return memp_read16(laddr); }
-static inline UINT32 lread_d(UINT32 laddr) { return memp_read32(laddr); }
-static inline void lwrite_b(UINT32 laddr, UINT8 v) { memp_write8(laddr, v); }
-static inline void lwrite_w(UINT32 laddr, UINT16 v) { memp_write16(laddr, v); }
-static inline void lwrite_d(UINT32 laddr, UINT32 v) { memp_write32(laddr, v); }
+static inline UINT8 lread_b(UINT32 laddr) {
+    return CPU_STAT_PAGING ? cpu_linear_memory_read_b(laddr, CPU_PAGE_USER_READ) : memp_read8(laddr);
+}
+static inline UINT16 lread_w(UINT32 laddr) {
+    return CPU_STAT_PAGING ? cpu_linear_memory_read_w(laddr, CPU_PAGE_USER_READ) : memp_read16(laddr);
+}
+static inline UINT32 lread_d(UINT32 laddr) {
+    return CPU_STAT_PAGING ? cpu_linear_memory_read_d(laddr, CPU_PAGE_USER_READ) : memp_read32(laddr);
+}
+static inline void lwrite_b(UINT32 laddr, UINT8 v) {
+    if (CPU_STAT_PAGING) cpu_linear_memory_write_b(laddr, v, CPU_PAGE_USER_WRITE);
+    else memp_write8(laddr, v);
+}
+static inline void lwrite_w(UINT32 laddr, UINT16 v) {
+    if (CPU_STAT_PAGING) cpu_linear_memory_write_w(laddr, v, CPU_PAGE_USER_WRITE);
+    else memp_write16(laddr, v);
+}
+static inline void lwrite_d(UINT32 laddr, UINT32 v) {
+    if (CPU_STAT_PAGING) cpu_linear_memory_write_d(laddr, v, CPU_PAGE_USER_WRITE);
+    else memp_write32(laddr, v);
+}
 
 // ---- checks ----------------------------------------------------------------
 
@@ -153,30 +168,34 @@ void cpu_vmemorywrite_d_pm(int idx, UINT32 offset, UINT32 value) {
 UINT64 cpu_vmemoryread_q(int idx, UINT32 offset) {
     if (CPU_STAT_PM) check_read(idx, offset, 8);
     const UINT32 a = CPU_STAT_SREGBASE(idx) + offset;
-    const UINT32 lo = lread_d(a);
-    return lo | ((UINT64)lread_d(a + 4) << 32);
+    if (CPU_STAT_PAGING) return cpu_linear_memory_read_q(a, CPU_PAGE_USER_READ);
+    const UINT32 lo = memp_read32(a);
+    return lo | ((UINT64)memp_read32(a + 4) << 32);
 }
 void cpu_vmemorywrite_q(int idx, UINT32 offset, UINT64 value) {
     if (CPU_STAT_PM) check_write(idx, offset, 8);
     const UINT32 a = CPU_STAT_SREGBASE(idx) + offset;
-    lwrite_d(a, (UINT32)value);
-    lwrite_d(a + 4, (UINT32)(value >> 32));
+    if (CPU_STAT_PAGING) {
+        cpu_linear_memory_write_q(a, value, CPU_PAGE_USER_WRITE);
+        return;
+    }
+    memp_write32(a, (UINT32)value);
+    memp_write32(a + 4, (UINT32)(value >> 32));
 }
 REG80 cpu_vmemoryread_f(int idx, UINT32 offset) {
     if (CPU_STAT_PM) check_read(idx, offset, 10);
     const UINT32 a = CPU_STAT_SREGBASE(idx) + offset;
-    REG80 r;
-    r.d.l[0] = lread_d(a);
-    r.d.l[1] = lread_d(a + 4);
-    r.d.h = lread_w(a + 8);
-    return r;
+    if (CPU_STAT_PAGING) return cpu_linear_memory_read_f(a, CPU_PAGE_USER_READ);
+    return cpu_memoryread_f(a);
 }
 void cpu_vmemorywrite_f(int idx, UINT32 offset, const REG80 *value) {
     if (CPU_STAT_PM) check_write(idx, offset, 10);
     const UINT32 a = CPU_STAT_SREGBASE(idx) + offset;
-    lwrite_d(a, value->d.l[0]);
-    lwrite_d(a + 4, value->d.l[1]);
-    lwrite_w(a + 8, value->d.h);
+    if (CPU_STAT_PAGING) {
+        cpu_linear_memory_write_f(a, value, CPU_PAGE_USER_WRITE);
+        return;
+    }
+    cpu_memorywrite_f(a, value);
 }
 
 // ---- read-modify-write ---------------------------------------------------
@@ -189,6 +208,7 @@ UINT32 cpu_vmemory_RMW_b(int idx, UINT32 offset, RMWFUNC func, void *arg) {
         mem[a] = (UINT8)func(old, arg);
         return old;
     }
+    if (CPU_STAT_PAGING) return cpu_memory_access_la_RMW_b(a, func, arg);
     const UINT32 old = lread_b(a);
     lwrite_b(a, (UINT8)func(old, arg));
     return old;
@@ -202,6 +222,7 @@ UINT32 cpu_vmemory_RMW_w(int idx, UINT32 offset, RMWFUNC func, void *arg) {
         cpu_store16(mem + a, (UINT16)func(old, arg));
         return old;
     }
+    if (CPU_STAT_PAGING) return cpu_memory_access_la_RMW_w(a, func, arg);
     const UINT32 old = lread_w(a);
     lwrite_w(a, (UINT16)func(old, arg));
     return old;
@@ -215,6 +236,7 @@ UINT32 cpu_vmemory_RMW_d(int idx, UINT32 offset, RMWFUNC func, void *arg) {
         cpu_store32(mem + a, func(old, arg));
         return old;
     }
+    if (CPU_STAT_PAGING) return cpu_memory_access_la_RMW_d(a, func, arg);
     const UINT32 old = lread_d(a);
     lwrite_d(a, func(old, arg));
     return old;
@@ -228,9 +250,18 @@ static inline UINT32 codefetch_check(UINT32 offset, UINT len) {
     return cs.u.seg.segbase + offset;
 }
 
-UINT8 cpu_codefetch_pm(UINT32 offset) { return memp_read8_codefetch(codefetch_check(offset, 1)); }
-UINT16 cpu_codefetch_w_pm(UINT32 offset) { return memp_read16_codefetch(codefetch_check(offset, 2)); }
-UINT32 cpu_codefetch_d_pm(UINT32 offset) { return memp_read32_codefetch(codefetch_check(offset, 4)); }
+UINT8 cpu_codefetch_pm(UINT32 offset) {
+    const UINT32 a = codefetch_check(offset, 1);
+    return CPU_STAT_PAGING ? cpu_linear_memory_read_b_codefetch(a, CPU_PAGE_USER_CODE) : memp_read8_codefetch(a);
+}
+UINT16 cpu_codefetch_w_pm(UINT32 offset) {
+    const UINT32 a = codefetch_check(offset, 2);
+    return CPU_STAT_PAGING ? cpu_linear_memory_read_w_codefetch(a, CPU_PAGE_USER_CODE) : memp_read16_codefetch(a);
+}
+UINT32 cpu_codefetch_d_pm(UINT32 offset) {
+    const UINT32 a = codefetch_check(offset, 4);
+    return CPU_STAT_PAGING ? cpu_linear_memory_read_d_codefetch(a, CPU_PAGE_USER_CODE) : memp_read32_codefetch(a);
+}
 
 // ---- physical 64- and 80-bit accesses ------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/interface.h"
+#include "cpu386/ia32/interrupt_pm.h"
 #include "cpu386/ia32/segments.h"
 
 const char *const exception_str[EXCEPTION_NUM] = {
@@ -83,12 +84,6 @@ void exception(int num, int error_code) {
     interrupt(num, INTR_TYPE_EXCEPTION, errorp, error_code);
     CPU_STAT_NERROR = 0;
     siglongjmp(exec_1step_jmpbuf, 1);
-}
-
-// Interrupt and trap gates of the descriptor table belong to the protected-mode
-// unit, which this build does not have; CR0.PE cannot be set.
-static void interrupt_pm(int num, int, int, int) {
-    ia32_panic("interrupt: protected-mode delivery of vector %d is not available", num);
 }
 
 void interrupt(int num, int intrtype, int errorp, int error_code) {

@@ -210,7 +210,7 @@ INSTFN insttable_2byte[2][256] = {
         undef_op, undef_op, undef_op, undef_op,  // FC
     },
     {
-        Grp6, Grp7, LAR_GwEw, LSL_GwEw,  // 00
+        Grp6, Grp7, LAR_GdEw, LSL_GdEw,  // 00
         undef_op, LOADALL286, CLTS, LOADALL,  // 04
         INVD, WBINVD, undef_op, UD2,  // 08
         undef_op, undef_op, undef_op, undef_op,  // 0C

@@ -1,4 +1,5 @@
-// Translation look-aside buffer of the paging unit.
+// The paging unit: linear-to-physical translation through the two-level page
+// tables with accessed and dirty updates, page faults and the TLB.
 #pragma once
 
 #include "common/vq7types.h"
@@ -25,3 +26,22 @@ void tlb_init();
 void tlb_flush();
 void tlb_flush_all();
 void tlb_flush_page(UINT32 laddr);
+
+// Access kinds: bits of ucrw.
+enum {
+    CPU_PAGE_WRITE = 1,
+    CPU_PAGE_CODE = 2,
+    CPU_PAGE_DATA = 4,
+    CPU_PAGE_USER = 8,
+};
+constexpr int CPU_PAGE_READ_DATA = CPU_PAGE_DATA;
+constexpr int CPU_PAGE_WRITE_DATA = CPU_PAGE_DATA | CPU_PAGE_WRITE;
+#define CPU_PAGE_USER_READ (CPU_STAT_USER_MODE | CPU_PAGE_READ_DATA)
+#define CPU_PAGE_USER_WRITE (CPU_STAT_USER_MODE | CPU_PAGE_WRITE_DATA)
+#define CPU_PAGE_USER_CODE (CPU_STAT_USER_MODE | CPU_PAGE_CODE)
+
+// Raises #PF.
+UINT32 paging(UINT32 laddr, int ucrw);
+UINT32 laddr2paddr(UINT32 laddr, int ucrw);
+// The entry that translates laddr for ucrw without a walk, or null.
+const tlb_entry *tlb_lookup(UINT32 laddr, int ucrw);

@@ -22,10 +22,6 @@ UINT32 formatpos;
 UINT8 formatwrt;
 UINT8 formatsec;
 
-inline UINT curdrv(void) {
-    return fdc.us & 3;
-}
-
 inline const _D88SEC *secat(UINT pos) {
     return reinterpret_cast<const _D88SEC *>(d88trk.buf + pos);
 }
@@ -33,7 +29,7 @@ inline const _D88SEC *secat(UINT pos) {
 // Can the drive in its current mode read this medium at all.
 BOOL mediaok(FDDFILE fdd) {
     const _D88INFO &d = fdd->inf.d88;
-    UINT rpm = fdc.rpm[curdrv()];
+    UINT rpm = fdc.rpm[fdc_curdrv()];
     switch (d.fdtype_major) {
         case 0:
         case 1:
@@ -48,7 +44,7 @@ BOOL mediaok(FDDFILE fdd) {
 // Rotation of a single sector against the drive's.
 BOOL rpmok(FDDFILE fdd, const _D88SEC *sec) {
     const _D88INFO &d = fdd->inf.d88;
-    UINT rpm = fdc.rpm[curdrv()];
+    UINT rpm = fdc.rpm[fdc_curdrv()];
     if (d.fdtype_major <= 1) {
         return rpm == 0;
     }
@@ -195,7 +191,7 @@ BOOL movedata(FILEH fh, SINT64 from, SINT64 filesize, SINT64 growth) {
 // Places the track just built in the buffer into the file.
 BOOL writeformat(FDDFILE fdd) {
     _D88INFO &d = fdd->inf.d88;
-    UINT track = (fdc.treg[curdrv()] << 1) + (fdc.hd & 1);
+    UINT track = fdc_curtrack();
     for (UINT pos = 0; pos < formatpos;) {
         _D88SEC *sec = reinterpret_cast<_D88SEC *>(d88trk.buf + pos);
         imgio_setle16(sec->sectors, formatwrt);
@@ -332,7 +328,7 @@ BOOL fdd_seek_d88(FDDFILE fdd) {
 }
 
 BOOL fdd_seeksector_d88(FDDFILE fdd) {
-    if (loadtrack(fdd, fdc.treg[curdrv()], fdc.hd) != SUCCESS) {
+    if (loadtrack(fdd, fdc.treg[fdc_curdrv()], fdc.hd) != SUCCESS) {
         return FAILURE;
     }
     return (searchsector(fdd, FALSE) >= 0) ? SUCCESS : FAILURE;
@@ -340,7 +336,7 @@ BOOL fdd_seeksector_d88(FDDFILE fdd) {
 
 BOOL fdd_read_d88(FDDFILE fdd) {
     fddlasterror = 0x00;
-    if (loadtrack(fdd, fdc.treg[curdrv()], fdc.hd) != SUCCESS) {
+    if (loadtrack(fdd, fdc.treg[fdc_curdrv()], fdc.hd) != SUCCESS) {
         fddlasterror = 0xe0;
         return FAILURE;
     }
@@ -362,7 +358,7 @@ BOOL fdd_write_d88(FDDFILE fdd) {
         return FAILURE;
     }
     fddlasterror = 0x00;
-    if (loadtrack(fdd, fdc.treg[curdrv()], fdc.hd) != SUCCESS) {
+    if (loadtrack(fdd, fdc.treg[fdc_curdrv()], fdc.hd) != SUCCESS) {
         fddlasterror = 0xe0;
         return FAILURE;
     }
@@ -379,7 +375,7 @@ BOOL fdd_write_d88(FDDFILE fdd) {
 
 BOOL fdd_readid_d88(FDDFILE fdd) {
     fddlasterror = 0x00;
-    UINT drv = curdrv();
+    UINT drv = fdc_curdrv();
     if (loadtrack(fdd, fdc.treg[drv], fdc.hd) != SUCCESS) {
         fddlasterror = 0xe0;
         return FAILURE;
@@ -412,7 +408,7 @@ BOOL fdd_readid_d88(FDDFILE fdd) {
 }
 
 BOOL fdd_formatinit_d88(FDDFILE fdd) {
-    if (fdc.treg[curdrv()] >= 82) {
+    if (fdc.treg[fdc_curdrv()] >= 82) {
         return FAILURE;
     }
     // the new track is built in the cache buffer
@@ -441,7 +437,7 @@ BOOL fdd_formating_d88(FDDFILE fdd, const UINT8 *ID) {
         sec->n = ID[3];
         imgio_setle16(sec->size, len);
         if (d.fdtype_major == 2 && d.fdtype_minor != 0) {
-            sec->rpm_flg = fdc.rpm[curdrv()];
+            sec->rpm_flg = fdc.rpm[fdc_curdrv()];
         }
         memset(d88trk.buf + formatpos + 16, fdc.d, len);
         formatpos += 16 + len;

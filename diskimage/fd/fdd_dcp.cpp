@@ -29,10 +29,6 @@ constexpr DCPGEOM supportdcp[] = {
 
 constexpr UINT DCP_MOVEBLOCK = 1024;
 
-inline UINT curtrack(void) {
-    return (fdc.treg[fdc.us & 3] << 1) + (fdc.hd & 1);
-}
-
 // Track 0 of the BASIC media holds 26 sectors of 128 bytes.
 inline BOOL halftrack(const _DCPINFO &d, UINT track) {
     return track == 0 && d.head.mediatype == DCP_DISK_2HD_BAS;
@@ -232,7 +228,7 @@ BOOL fdd_read_dcp(FDDFILE fdd) {
     if (sectorcheck(fdd) != SUCCESS) {
         return FAILURE;
     }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     UINT offset;
     UINT len;
     sectorpos(d, track, &offset, &len);
@@ -252,19 +248,10 @@ BOOL fdd_read_dcp(FDDFILE fdd) {
 BOOL fdd_write_dcp(FDDFILE fdd) {
     _DCPINFO &d = fdd->inf.dcp;
     fddlasterror = 0x00;
-    if (fdd_seeksector_common(fdd) != SUCCESS) {
-        fddlasterror = 0xe0;
+    if (fdd_writecheck_common(fdd) != SUCCESS) {
         return FAILURE;
     }
-    if (fdd->protect) {
-        fddlasterror = 0x70;
-        return FAILURE;
-    }
-    if (fdc.N != d.xdf.n || d.xdf.sectors < fdc.eot) {
-        fddlasterror = 0xc0;
-        return FAILURE;
-    }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     BOOL isdcp = (fdd->type == DISKTYPE_DCP);
     if (isdcp && d.ptr[track] == 0) {
         if (makenewtrack_dcp(fdd, track) != SUCCESS) {

@@ -22,14 +22,6 @@ constexpr UINT NFD_RECMAX1 = 255;
 // largest sector the controller's buffer holds
 constexpr UINT NFD_NMAX = 8;
 
-inline UINT curdrv(void) {
-    return fdc.us & 3;
-}
-
-inline UINT curtrack(void) {
-    return (fdc.treg[curdrv()] << 1) + (fdc.hd & 1);
-}
-
 BOOL nfdmedia(UINT8 pda, BOOL r1, _XDFINFO *x) {
     switch (pda) {
         case 0x30:
@@ -56,38 +48,6 @@ BOOL nfdmedia(UINT8 pda, BOOL r1, _XDFINFO *x) {
     }
 }
 
-// Media, rotation and cylinder checks shared by both revisions.
-BOOL mediacheck(FDDFILE fdd) {
-    const _XDFINFO &x = fdd->inf.xdf;
-    UINT d = curdrv();
-    if (x.disktype != fdc.ctrlfd || x.rpm != fdc.rpm[d] || fdc.treg[d] >= (x.tracks >> 1)) {
-        fddlasterror = 0xe0;
-        return FAILURE;
-    }
-    return SUCCESS;
-}
-
-// READ ID position: wraps at the end of the track onto the next head or cylinder.
-void readid_wrap(FDDFILE fdd) {
-    UINT d = curdrv();
-    if (fdc.crcn >= fdd->inf.xdf.sectors) {
-        fdc.crcn = 0;
-        if (fdc.mt) {
-            fdc.hd ^= 1;
-            if (fdc.hd == 0) {
-                fdc.treg[d]++;
-            }
-        } else {
-            fdc.treg[d]++;
-        }
-    }
-}
-
-BOOL readid_ok(FDDFILE fdd) {
-    const _XDFINFO &x = fdd->inf.xdf;
-    return fdc.mf != 0 && x.rpm == fdc.rpm[curdrv()] && x.disktype == fdc.ctrlfd;
-}
-
 BOOL eotcheck(FDDFILE fdd, UINT track) {
     if (fdc.eot != 0 && (track >= NFD_TRKMAX1 || fdd->inf.nfd.ptr[track][fdc.eot - 1] == 0)) {
         fddlasterror = 0xc0;
@@ -107,7 +67,7 @@ void installcommon(FDDFUNC fn) {
 }
 
 inline void setpending(UINT8 st0, UINT8 st1, UINT8 st2) {
-    fdc.stat[curdrv()] = st0 | (st1 << 8) | (st2 << 16);
+    fdc.stat[fdc_curdrv()] = st0 | (st1 << 8) | (st2 << 16);
 }
 
 // ---- r0 ----
@@ -302,6 +262,16 @@ UINT maxr1(const NFDTRACK1 &trk) {
     return r;
 }
 
+// The first record of the track carrying sector fdc.R, or null.
+const NFD_SECT_ID1 *findsec1(const NFDTRACK1 &trk) {
+    for (UINT s = 0; s < std::min(trk.sectors, NFD_RECMAX1); s++) {
+        if (trk.sec[s].R == fdc.R) {
+            return &trk.sec[s];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
@@ -359,10 +329,10 @@ BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
 }
 
 BOOL fdd_seeksector_nfd(FDDFILE fdd) {
-    if (mediacheck(fdd) != SUCCESS) {
+    if (fdd_mediacheck_common(fdd) != SUCCESS) {
         return FAILURE;
     }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     UINT maxr = 0;
     if (track < NFD_TRKMAX) {
         for (UINT s = 0; s < NFD_SECMAX; s++) {
@@ -377,15 +347,8 @@ BOOL fdd_seeksector_nfd(FDDFILE fdd) {
 }
 
 BOOL fdd_readid_nfd(FDDFILE fdd) {
-    readid_wrap(fdd);
-    fddlasterror = 0x00;
-    UINT drv = curdrv();
-    if (readid_ok(fdd)) {
-        fdc.C = fdc.treg[drv];
-        fdc.H = fdc.hd;
-        fdc.crcn++;
-        fdc.R = fdc.crcn;
-        UINT track = curtrack();
+    if (fdd_readid_next(fdd)) {
+        UINT track = fdc_curtrack();
         if (track < NFD_TRKMAX) {
             for (UINT s = 0; s < NFD_SECMAX; s++) {
                 const NFD_SECT_ID &si = slots0(fdd, track)[s];
@@ -405,7 +368,7 @@ BOOL fdd_read_nfd(FDDFILE fdd) {
     if (fdd_seeksector_nfd(fdd) != SUCCESS) {
         return FAILURE;
     }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     if (eotcheck(fdd, track) != SUCCESS) {
         return FAILURE;
     }
@@ -441,7 +404,7 @@ BOOL fdd_write_nfd(FDDFILE fdd) {
         fddlasterror = 0x70;
         return FAILURE;
     }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     if (eotcheck(fdd, track) != SUCCESS) {
         return FAILURE;
     }
@@ -475,8 +438,8 @@ BOOL fdd_formatinit_nfd(FDDFILE fdd) {
         fddlasterror = 0x70;
         return FAILURE;
     }
-    UINT drv = curdrv();
-    UINT track = curtrack();
+    UINT drv = fdc_curdrv();
+    UINT track = fdc_curtrack();
     // the ID table has 26 slots a track; the track is built in the controller's buffer
     if (track >= NFD_TRKMAX || fdc.N > 7 || fdc.sc == 0 || fdc.sc > NFD_SECMAX ||
         static_cast<UINT>(fdc.sc) * (128u << fdc.N) > FDC_BUFSIZE) {
@@ -556,7 +519,7 @@ BOOL fdd_formatinit_nfd(FDDFILE fdd) {
 // ---- r1 operations ----
 
 BOOL fdd_seeksector_nfd1(FDDFILE fdd) {
-    if (mediacheck(fdd) != SUCCESS) {
+    if (fdd_mediacheck_common(fdd) != SUCCESS) {
         return FAILURE;
     }
     if (fdc.R == 0) {
@@ -564,7 +527,7 @@ BOOL fdd_seeksector_nfd1(FDDFILE fdd) {
         return FAILURE;
     }
     static NFDTRACK1 trk;
-    if (readtrack1(fdd, curtrack(), &trk) != SUCCESS) {
+    if (readtrack1(fdd, fdc_curtrack(), &trk) != SUCCESS) {
         fddlasterror = 0xe0;
         return FAILURE;
     }
@@ -576,21 +539,12 @@ BOOL fdd_seeksector_nfd1(FDDFILE fdd) {
 }
 
 BOOL fdd_readid_nfd1(FDDFILE fdd) {
-    readid_wrap(fdd);
-    fddlasterror = 0x00;
-    UINT drv = curdrv();
-    if (readid_ok(fdd)) {
-        fdc.C = fdc.treg[drv];
-        fdc.H = fdc.hd;
-        fdc.crcn++;
-        fdc.R = fdc.crcn;
+    if (fdd_readid_next(fdd)) {
         static NFDTRACK1 trk;
-        if (readtrack1(fdd, curtrack(), &trk) == SUCCESS) {
-            for (UINT s = 0; s < std::min(trk.sectors, NFD_RECMAX1); s++) {
-                if (trk.sec[s].R == fdc.R) {
-                    fdc.N = trk.sec[s].N;
-                    return SUCCESS;
-                }
+        if (readtrack1(fdd, fdc_curtrack(), &trk) == SUCCESS) {
+            if (const NFD_SECT_ID1 *sec = findsec1(trk)) {
+                fdc.N = sec->N;
+                return SUCCESS;
             }
         }
     }
@@ -605,7 +559,7 @@ BOOL fdd_read_nfd1(FDDFILE fdd) {
     if (fdd_seeksector_nfd1(fdd) != SUCCESS) {
         return FAILURE;
     }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     if (eotcheck(fdd, track) != SUCCESS) {
         return FAILURE;
     }
@@ -688,7 +642,7 @@ BOOL fdd_write_nfd1(FDDFILE fdd) {
         fddlasterror = 0x70;
         return FAILURE;
     }
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     if (eotcheck(fdd, track) != SUCCESS) {
         return FAILURE;
     }
@@ -697,12 +651,7 @@ BOOL fdd_write_nfd1(FDDFILE fdd) {
         fddlasterror = 0xe0;
         return FAILURE;
     }
-    const NFD_SECT_ID1 *sec = nullptr;
-    for (UINT s = 0; s < std::min(trk.sectors, NFD_RECMAX1) && sec == nullptr; s++) {
-        if (trk.sec[s].R == fdc.R) {
-            sec = &trk.sec[s];
-        }
-    }
+    const NFD_SECT_ID1 *sec = findsec1(trk);
     if (sec == nullptr) {
         return FAILURE;
     }

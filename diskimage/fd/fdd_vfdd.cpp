@@ -13,10 +13,6 @@ static_assert(offsetof(_VFDDINFO, sp_dmy) + sizeof(_VFDD_SP) - offsetof(_VFDDINF
 
 namespace {
 
-inline UINT curtrack(void) {
-    return (fdc.treg[fdc.us & 3] << 1) + (fdc.hd & 1);
-}
-
 // The header block as it lies in the file: head, ID table, special record.
 inline UINT8 *headerblock(_VFDDINFO &v) {
     return reinterpret_cast<UINT8 *>(&v.head);
@@ -33,6 +29,17 @@ _VFDD_ID *findslot(_VFDDINFO &v, UINT track) {
         }
     }
     return nullptr;
+}
+
+// The slot of sector fdc.R when its length is the one asked for; sizes beyond
+// the controller's buffer are no sector of ours (fddlasterror C0h).
+_VFDD_ID *sectorslot(_VFDDINFO &v, UINT track) {
+    _VFDD_ID *id = findslot(v, track);
+    if (id != nullptr && (id->N != fdc.N || fdc.N > 8)) {
+        fddlasterror = 0xc0;
+        return nullptr;
+    }
+    return id;
 }
 
 inline BOOL hasdata(SINT32 pos) {
@@ -105,7 +112,7 @@ BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
 
 BOOL fdd_readid_vfdd(FDDFILE fdd) {
     _VFDDINFO &v = fdd->inf.vfdd;
-    UINT drv = fdc.us & 3;
+    UINT drv = fdc_curdrv();
     fddlasterror = 0x00;
     if (fdc.mf == 0 || v.xdf.rpm != fdc.rpm[drv] || fdc.crcn >= VFDD_SECMAX) {
         fddlasterror = 0xe0;
@@ -115,7 +122,7 @@ BOOL fdd_readid_vfdd(FDDFILE fdd) {
     fdc.H = fdc.hd;
     fdc.crcn++;
     fdc.R = fdc.crcn;
-    const _VFDD_ID *id = findslot(v, curtrack());
+    const _VFDD_ID *id = findslot(v, fdc_curtrack());
     if (id == nullptr) {
         fddlasterror = 0xe0;
         return FAILURE;
@@ -130,14 +137,9 @@ BOOL fdd_read_vfdd(FDDFILE fdd) {
     if (fdd_seeksector_common(fdd) != SUCCESS) {
         return FAILURE;
     }
-    UINT track = curtrack();
-    const _VFDD_ID *id = findslot(v, track);
+    UINT track = fdc_curtrack();
+    const _VFDD_ID *id = sectorslot(v, track);
     if (id == nullptr) {
-        return FAILURE;
-    }
-    // sizes beyond the controller's buffer are no sector of ours
-    if (id->N != fdc.N || fdc.N > 8) {
-        fddlasterror = 0xc0;
         return FAILURE;
     }
     UINT len = 128u << fdc.N;
@@ -164,13 +166,9 @@ BOOL fdd_write_vfdd(FDDFILE fdd) {
         fddlasterror = 0x70;
         return FAILURE;
     }
-    UINT track = curtrack();
-    _VFDD_ID *id = findslot(v, track);
+    UINT track = fdc_curtrack();
+    _VFDD_ID *id = sectorslot(v, track);
     if (id == nullptr) {
-        return FAILURE;
-    }
-    if (id->N != fdc.N || fdc.N > 8) {
-        fddlasterror = 0xc0;
         return FAILURE;
     }
     UINT len = 128u << fdc.N;

@@ -75,8 +75,10 @@ BOOL fdimedia(UINT32 code, UINT8 *disktype, UINT8 *rpm) {
     }
 }
 
-inline UINT curtrack(void) {
-    return ((fdc.treg[fdc.us & 3]) << 1) + (fdc.hd & 1);
+// File offset of the sector the controller addresses.
+SINT64 sectoroffset(const _XDFINFO &x) {
+    const SINT64 index = static_cast<SINT64>(x.sectors) * fdc_curtrack() + fdc.R - 1;
+    return x.headersize + index * (128u << x.n);
 }
 
 }  // namespace
@@ -172,7 +174,7 @@ BOOL fdd_read_xdf(FDDFILE fdd) {
         return FAILURE;
     }
     UINT secsize = 128u << x.n;
-    SINT64 pos = x.headersize + (static_cast<SINT64>(x.sectors) * curtrack() + fdc.R - 1) * secsize;
+    SINT64 pos = sectoroffset(x);
     if (imgio_loadat(fdd->fname, pos, fdc.buf, secsize) != SUCCESS) {
         fddlasterror = 0xe0;
         return FAILURE;
@@ -184,20 +186,11 @@ BOOL fdd_read_xdf(FDDFILE fdd) {
 BOOL fdd_write_xdf(FDDFILE fdd) {
     const _XDFINFO &x = fdd->inf.xdf;
     fddlasterror = 0x00;
-    if (fdd_seeksector_common(fdd) != SUCCESS) {
-        fddlasterror = 0xe0;
-        return FAILURE;
-    }
-    if (fdd->protect) {
-        fddlasterror = 0x70;
-        return FAILURE;
-    }
-    if (fdc.N != x.n || x.sectors < fdc.eot) {
-        fddlasterror = 0xc0;
+    if (fdd_writecheck_common(fdd) != SUCCESS) {
         return FAILURE;
     }
     UINT secsize = 128u << x.n;
-    SINT64 pos = x.headersize + (static_cast<SINT64>(x.sectors) * curtrack() + fdc.R - 1) * secsize;
+    SINT64 pos = sectoroffset(x);
     if (imgio_storeat(fdd->fname, pos, fdc.buf, secsize) != SUCCESS) {
         fddlasterror = 0xc0;
         return FAILURE;
@@ -213,7 +206,7 @@ BOOL fdd_formatinit_xdf(FDDFILE fdd) {
     }
     // The whole track is built in the controller's buffer: sizes it cannot
     // hold, and tracks beyond the medium, are refused.
-    UINT track = curtrack();
+    UINT track = fdc_curtrack();
     if (fdc.N > 7 || fdc.sc == 0 || static_cast<UINT>(fdc.sc) * (128u << fdc.N) > FDC_BUFSIZE ||
         (track != 0 && track >= x.tracks)) {
         fddlasterror = 0xc0;
@@ -257,7 +250,7 @@ BOOL fdd_formatinit_xdf(FDDFILE fdd) {
         }
         x.n = fdc.N;
         x.sectors = fdc.sc;
-        x.rpm = fdc.rpm[fdc.us & 3];
+        x.rpm = fdc.rpm[fdc_curdrv()];
         if (x.headersize != 0) {
             FDIHDR hdr;
             if (imgio_readat(fh, 0, &hdr, sizeof(hdr)) == SUCCESS && imgio_le32(hdr.headersize) == x.headersize) {

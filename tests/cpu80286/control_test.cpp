@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "i286fixture.h"
+#include "io/iocore.h"
 #include "io/pic.h"
 
 namespace {
@@ -438,4 +439,46 @@ TEST_F(ControlTest, Iret)
     EXPECT_EQ(CPU_FLAG, 0x0a01);        // OF shown as bit 11 by the single step
     EXPECT_EQ(CPU_TRAP, 0);
     EXPECT_EQ(CPU_SP, 0x1006);
+}
+
+namespace {
+UINT32 seen_inport;
+UINT seen_port;
+UINT8 seen_value;
+UINT8 probe_inp(UINT port)
+{
+    seen_port = port;
+    seen_inport = CPU_INPADRS;
+    return 0x42;
+}
+void probe_out(UINT port, UINT8 value)
+{
+    seen_port = port;
+    seen_value = value;
+}
+} // namespace
+
+// IN AL,imm8 shows the address of the next instruction to the port handler.
+TEST_F(ControlTest, Ports)
+{
+    iocore_create();
+    iocore_build();
+    iocore_attachinp(0xa0, probe_inp);
+    iocore_attachout(0x1234, probe_out);
+    code({0xe4, 0xa0, 0xec, 0xee});
+    step();
+    EXPECT_EQ(CPU_AL, 0x42);
+    EXPECT_EQ(seen_inport, CPU_CS_BASE + 2);
+    EXPECT_EQ(CPU_INPADRS, 0u);
+    // IN AL,DX does not
+    CPU_DX = 0x00a0;
+    seen_inport = 1;
+    step();
+    EXPECT_EQ(seen_inport, 0u);
+    CPU_DX = 0x1234;
+    CPU_AL = 0x99;
+    step();
+    EXPECT_EQ(seen_port, 0x1234u);
+    EXPECT_EQ(seen_value, 0x99);
+    iocore_destroy();
 }

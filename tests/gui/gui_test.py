@@ -143,11 +143,16 @@ def command_line(tmp):
     r = subprocess.run([PROGRAM], env=noenv, capture_output=True, text=True, timeout=60)
     check(r.returncode == 1 and r.stderr.endswith("$XDG_CONFIG_HOME or $HOME isn't defined.\n"),
           "neither XDG_CONFIG_HOME nor HOME: message and status 1")
+    longhome = dict(env)
+    longhome["HOME"] = "/" + "h" * 5000
+    r = subprocess.run([PROGRAM], env=longhome, capture_output=True, text=True, timeout=60)
+    check(r.returncode == 1 and r.stderr.endswith("path too long.\n"),
+          "a configuration path too long for its buffer is refused")
 
 
 def first_start(tmp):
     """Empty home folder: folders made, window shown, SIGTERM ends in order."""
-    home = os.path.join(tmp, "home")
+    home = os.path.join(tmp, "ホーム")      # folder names keep their bytes
     os.mkdir(home)
     conf = os.path.join(home, ".config", APP)
     proc = subprocess.Popen([PROGRAM], env=environment(home))
@@ -215,7 +220,7 @@ def key_and_sound(tmp, home):
         os.symlink(FONT, os.path.join(conf, "default.ttf"))
         if os.path.exists(os.path.join(conf, "font.tmp")):
             os.unlink(os.path.join(conf, "font.tmp"))
-    disk = os.path.join(tmp, "key.d88")
+    disk = os.path.join(tmp, "キー.d88")
     with open(BOOTSECTOR, "rb") as f:
         boot = f.read()
     with open(disk, "wb") as f:
@@ -229,6 +234,7 @@ def key_and_sound(tmp, home):
         return
     time.sleep(1)
     _, _, top = drawing_area(wid)
+    check(window_name(wid) == TITLE + "  FDD1:キー.d88", "the caption names the inserted image")
 
     # the prompt of the boot sector appears in the first text row
     end = time.time() + 60
@@ -264,14 +270,29 @@ def key_and_sound(tmp, home):
 
 
 def menu_exit(home):
-    """Emulate > Exit ends the program in order."""
+    """With the caption's speed shown the machine runs at its clock; Emulate >
+    Exit ends the program in order."""
+    rcfile = os.path.join(home, ".config", APP, APP + "rc")
+    text = open(rcfile, encoding="utf-8").read()
+    clock = int(re.search(r"^clk_base = (\d+)$", text, re.M).group(1)) * \
+        int(re.search(r"^clk_mult = (\d+)$", text, re.M).group(1))
+    with open(rcfile, "w", encoding="utf-8") as f:
+        f.write(re.sub(r"^DspClock = \d+$", "DspClock = 1", text, flags=re.M))
     proc = subprocess.Popen([PROGRAM], env=environment(home))
     wid = find_window(proc.pid)
     if not check(wid is not None, "the main window appears again"):
         proc.kill()
         proc.wait()
         return
-    time.sleep(2)
+    mhz = None
+    end = time.time() + 30
+    while time.time() < end and mhz is None:
+        time.sleep(1)
+        m = re.search(r" - +(\d+)\.(\d{3})MHz$", window_name(wid))
+        if m:
+            mhz = int(m.group(1)) * 1000 + int(m.group(2))
+    check(mhz is not None and abs(mhz - clock / 1000) <= clock / 1000 * 0.05,
+          "the caption shows the machine at its clock of %.3f MHz (got %s kHz)" % (clock / 1e6, mhz))
     # open "Emulate" (the first menu) and pick its last item, "Exit"
     xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
     time.sleep(1)

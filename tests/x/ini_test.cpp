@@ -119,12 +119,14 @@ void setvalue(const INITBL &p, UINT i)
     }
     switch (p.itemtype & INITYPE_MASK) {
         case INITYPE_STR: {
-            // UTF-8 folder names and now and then a quote
+            // UTF-8 folder names and now and then a quote; short fields ASCII
             std::string s = "/home/ユーザー/dir" + std::to_string(i);
             if (i % 3 == 0) {
                 s += " \"q\"";
             }
-            s = s.substr(0, p.arg - 1);
+            if (s.size() >= p.arg) {
+                s = ("m" + std::to_string(i)).substr(0, p.arg - 1);
+            }
             std::memset(v, 0, p.arg);
             std::memcpy(v, s.data(), s.size());
             break;

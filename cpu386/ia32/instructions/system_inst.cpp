@@ -1,6 +1,6 @@
 // Descriptor-table registers, LDTR and TR, the machine status word, control,
-// debug and test registers, cache and TLB maintenance, RSM, the selector
-// tests, model-specific registers, the time-stamp counter and fast system calls.
+// debug and test registers, cache and TLB maintenance, RSM, model-specific
+// registers, the time-stamp counter and fast system calls.
 
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/instructions/handlers.h"
@@ -26,10 +26,6 @@ inline void check_privileged() {
 inline void no_real_mode() {
     if (!CPU_STAT_PM || CPU_STAT_VM86) EXCEPTION(UD_EXCEPTION, 0);
 }
-
-// The protected-mode loads of LDTR and TR and the selector tests belong to
-// the protected-mode unit, which this build does not have.
-[[noreturn]] void pm_unit(const char *what) { ia32_panic("%s: protected-mode descriptors are not available", what); }
 
 void load_table_register(UINT32 op, UINT16 *limit, UINT32 *base) {
     if (op >= 0xc0) EXCEPTION(UD_EXCEPTION, 0);
@@ -159,28 +155,6 @@ void INVLPG(UINT32 op) {
 void SLDT_Ew(UINT32 op) { store_selector(op, i386core.s.cpu_sysregs.ldtr); }
 void STR_Ew(UINT32 op) { store_selector(op, i386core.s.cpu_sysregs.tr); }
 
-void LLDT_Ew(UINT32) {
-    no_real_mode();
-    check_privileged();
-    pm_unit("LLDT");
-}
-
-void LTR_Ew(UINT32) {
-    no_real_mode();
-    check_privileged();
-    pm_unit("LTR");
-}
-
-void VERR_Ew(UINT32) {
-    no_real_mode();
-    pm_unit("VERR");
-}
-
-void VERW_Ew(UINT32) {
-    no_real_mode();
-    pm_unit("VERW");
-}
-
 // ---- control registers --------------------------------------------------------------
 
 void MOV_CdRd() {
@@ -290,23 +264,6 @@ void WBINVD() {
 
 // Outside system-management mode (which this processor never enters) RSM is #UD.
 void RSM() { EXCEPTION(UD_EXCEPTION, 0); }
-
-// ---- selector tests --------------------------------------------------------------------
-
-void ARPL_EwGw() {
-    no_real_mode();
-    pm_unit("ARPL");
-}
-
-void LAR_GwEw() {
-    no_real_mode();
-    pm_unit("LAR");
-}
-
-void LSL_GwEw() {
-    no_real_mode();
-    pm_unit("LSL");
-}
 
 // ---- model-specific registers, time-stamp counter, fast system calls --------------------
 
