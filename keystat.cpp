@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/qolstr.h"
 #include "common/textfile.h"
 #include "io/keyboard.h"
 #include "pccore.h"
@@ -173,30 +174,10 @@ void releasecode(UINT8 code)
     send(code | 0x80);
 }
 
-BOOL namecmp(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        char ca = *a;
-        char cb = *b;
-        if (ca >= 'a' && ca <= 'z') {
-            ca -= 0x20;
-        }
-        if (cb >= 'a' && cb <= 'z') {
-            cb -= 0x20;
-        }
-        if (ca != cb) {
-            return FALSE;
-        }
-        if (!ca) {
-            return TRUE;
-        }
-    }
-}
-
 int keycode(const char *name)
 {
     for (const KEYNAME &k : s_keyname) {
-        if (namecmp(k.str, name)) {
+        if (qolutf8_cmp(k.str, name) == 0) {
             return k.num;
         }
     }
@@ -308,9 +289,9 @@ void keystat_tblload(const char *filename)
 
         int ref = keycode(name);
         if (ref < 0) {
-            if (namecmp(name, "userkey1")) {
+            if (qolutf8_cmp(name, "userkey1") == 0) {
                 ref = NKEY_USERKEY1;
-            } else if (namecmp(name, "userkey2")) {
+            } else if (qolutf8_cmp(name, "userkey2") == 0) {
                 ref = NKEY_USERKEY2;
             } else {
                 continue;

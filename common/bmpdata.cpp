@@ -3,35 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byteorder.h"
+
 namespace {
 
-inline UINT32 load32(const UINT8 *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<UINT32>(p[3]) << 24);
-}
-
-inline UINT16 load16(const UINT8 *p) {
-    return static_cast<UINT16>(p[0] | (p[1] << 8));
-}
-
-inline void store32(UINT8 *p, UINT32 v) {
-    p[0] = static_cast<UINT8>(v);
-    p[1] = static_cast<UINT8>(v >> 8);
-    p[2] = static_cast<UINT8>(v >> 16);
-    p[3] = static_cast<UINT8>(v >> 24);
-}
-
-inline void store16(UINT8 *p, UINT16 v) {
-    p[0] = static_cast<UINT8>(v);
-    p[1] = static_cast<UINT8>(v >> 8);
-}
-
 UINT64 rowbytes(const BMPINFO *bi) {
-    const UINT64 width = load32(bi->biWidth);
-    return (((width * load16(bi->biBitCount) + 7) / 8) + 3) & ~static_cast<UINT64>(3);
+    const UINT64 width = loadle32(bi->biWidth);
+    return (((width * loadle16(bi->biBitCount) + 7) / 8) + 3) & ~static_cast<UINT64>(3);
 }
 
 UINT64 datasize(const BMPINFO *bi) {
-    SINT64 height = static_cast<SINT32>(load32(bi->biHeight));
+    SINT64 height = static_cast<SINT32>(loadle32(bi->biHeight));
     if (height < 0) {
         height = -height;
     }
@@ -39,12 +21,12 @@ UINT64 datasize(const BMPINFO *bi) {
 }
 
 UINT palettes(const BMPINFO *bi) {
-    const UINT bpp = load16(bi->biBitCount);
+    const UINT bpp = loadle16(bi->biBitCount);
     if (bpp > 8) {
         return 0;
     }
     const UINT32 maxpal = 1u << bpp;
-    const UINT32 used = load32(bi->biClrUsed);
+    const UINT32 used = loadle32(bi->biClrUsed);
     return (used < maxpal) ? used : maxpal;
 }
 
@@ -63,16 +45,16 @@ UINT bmpdata_setinfo(BMPINFO *bi, const BMPDATA *inf) {
         return 0;
     }
     memset(bi, 0, sizeof(*bi));
-    store32(bi->biSize, sizeof(BMPINFO));
-    store32(bi->biWidth, static_cast<UINT32>(inf->width));
-    store32(bi->biHeight, static_cast<UINT32>(inf->height));
-    store16(bi->biPlanes, 1);
-    store16(bi->biBitCount, static_cast<UINT16>(inf->bpp));
+    storele32(bi->biSize, sizeof(BMPINFO));
+    storele32(bi->biWidth, static_cast<UINT32>(inf->width));
+    storele32(bi->biHeight, static_cast<UINT32>(inf->height));
+    storele16(bi->biPlanes, 1);
+    storele16(bi->biBitCount, static_cast<UINT16>(inf->bpp));
     const UINT size = bmpdata_getdatasize(bi);
-    store32(bi->biSizeImage, size);
+    storele32(bi->biSizeImage, size);
     if (static_cast<UINT>(inf->bpp) <= 8) {
-        store32(bi->biClrUsed, 1u << inf->bpp);
-        store32(bi->biClrImportant, 1u << inf->bpp);
+        storele32(bi->biClrUsed, 1u << inf->bpp);
+        storele32(bi->biClrImportant, 1u << inf->bpp);
     }
     return size;
 }
@@ -86,7 +68,7 @@ UINT bmpdata_sethead(BMPFILE *bf, const BMPINFO *bi) {
         memset(bf, 0, sizeof(*bf));
         bf->bfType[0] = 'B';
         bf->bfType[1] = 'M';
-        store32(bf->bfOffBits, offset);
+        storele32(bf->bfOffBits, offset);
     }
     return offset + bmpdata_getdatasize(bi);
 }
@@ -95,10 +77,10 @@ UINT bmpdata_getinfo(const BMPINFO *bi, BMPDATA *inf) {
     if (bi == nullptr) {
         return FAILURE;
     }
-    const SINT32 width = static_cast<SINT32>(load32(bi->biWidth));
-    const SINT32 height = static_cast<SINT32>(load32(bi->biHeight));
-    if (load32(bi->biSize) != sizeof(BMPINFO) || load16(bi->biPlanes) != 1 ||
-        load32(bi->biCompression) != 0 || width <= 0 || height == 0) {
+    const SINT32 width = static_cast<SINT32>(loadle32(bi->biWidth));
+    const SINT32 height = static_cast<SINT32>(loadle32(bi->biHeight));
+    if (loadle32(bi->biSize) != sizeof(BMPINFO) || loadle16(bi->biPlanes) != 1 ||
+        loadle32(bi->biCompression) != 0 || width <= 0 || height == 0) {
         return FAILURE;
     }
     // sizes that do not fit 32 bits cannot describe a file
@@ -108,7 +90,7 @@ UINT bmpdata_getinfo(const BMPINFO *bi, BMPDATA *inf) {
     if (inf) {
         inf->width = width;
         inf->height = height;
-        inf->bpp = load16(bi->biBitCount);
+        inf->bpp = loadle16(bi->biBitCount);
     }
     return SUCCESS;
 }
@@ -123,7 +105,7 @@ UINT bmpdata_checkfile(const UINT8 *image, UINT size, BMPDATA *inf) {
     if (bmpdata_getinfo(bi, &bd) != SUCCESS) {
         return FAILURE;
     }
-    const UINT64 offset = load32(reinterpret_cast<const BMPFILE *>(image)->bfOffBits);
+    const UINT64 offset = loadle32(reinterpret_cast<const BMPFILE *>(image)->bfOffBits);
     if (offset < sizeof(BMPFILE) + sizeof(BMPINFO) + palettes(bi) * 4 ||
         offset + datasize(bi) > size) {
         return FAILURE;

@@ -43,6 +43,25 @@ void euc_trimtail(char *dst, UINT len) {
     }
 }
 
+// Length of dst within its maxlen (> 0) bytes, terminator excluded.
+UINT terminated(const char *dst, UINT maxlen) {
+    UINT len = 0;
+    while (len < maxlen - 1 && dst[len]) {
+        len++;
+    }
+    return len;
+}
+
+// Copies src to dst + len while it fits in maxlen (> 0) bytes and
+// terminates; the new length, before any character is trimmed.
+UINT boundedcopy(char *dst, UINT len, const char *src, UINT maxlen) {
+    while (len < maxlen - 1 && *src) {
+        dst[len++] = *src++;
+    }
+    dst[len] = '\0';
+    return len;
+}
+
 inline bool isalnum_ascii(UINT8 c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -144,31 +163,15 @@ int qolutf8_kanji2nd(const char *str, UINT pos) {
 }
 
 void qolutf8_ncpy(char *dst, const char *src, UINT maxlen) {
-    if (maxlen == 0) {
-        return;
+    if (maxlen) {
+        utf8_trimtail(dst, boundedcopy(dst, 0, src, maxlen));
     }
-    UINT len = 0;
-    while (len < maxlen - 1 && src[len]) {
-        dst[len] = src[len];
-        len++;
-    }
-    dst[len] = '\0';
-    utf8_trimtail(dst, len);
 }
 
 void qolutf8_ncat(char *dst, const char *src, UINT maxlen) {
-    if (maxlen == 0) {
-        return;
+    if (maxlen) {
+        utf8_trimtail(dst, boundedcopy(dst, terminated(dst, maxlen), src, maxlen));
     }
-    UINT len = 0;
-    while (len < maxlen - 1 && dst[len]) {
-        len++;
-    }
-    while (len < maxlen - 1 && *src) {
-        dst[len++] = *src++;
-    }
-    dst[len] = '\0';
-    utf8_trimtail(dst, len);
 }
 
 const char *qolutf8_chr(const char *str, int c) {
@@ -277,31 +280,15 @@ int qoleuc_kanji2nd(const char *str, UINT pos) {
 }
 
 void qoleuc_ncpy(char *dst, const char *src, UINT maxlen) {
-    if (maxlen == 0) {
-        return;
+    if (maxlen) {
+        euc_trimtail(dst, boundedcopy(dst, 0, src, maxlen));
     }
-    UINT len = 0;
-    while (len < maxlen - 1 && src[len]) {
-        dst[len] = src[len];
-        len++;
-    }
-    dst[len] = '\0';
-    euc_trimtail(dst, len);
 }
 
 void qoleuc_ncat(char *dst, const char *src, UINT maxlen) {
-    if (maxlen == 0) {
-        return;
+    if (maxlen) {
+        euc_trimtail(dst, boundedcopy(dst, terminated(dst, maxlen), src, maxlen));
     }
-    UINT len = 0;
-    while (len < maxlen - 1 && dst[len]) {
-        len++;
-    }
-    while (len < maxlen - 1 && *src) {
-        dst[len++] = *src++;
-    }
-    dst[len] = '\0';
-    euc_trimtail(dst, len);
 }
 
 const char *qoleuc_chr(const char *str, int c) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byteorder.h"
+
 namespace {
 
 struct ResampleHandle {
@@ -13,15 +15,6 @@ struct ResampleHandle {
     UINT32 *buf;    // accumulators, up to four per destination pixel
     UINT bufsize;
 };
-
-inline UINT16 load16(const UINT8 *p) {
-    return static_cast<UINT16>(p[0] | (p[1] << 8));
-}
-
-inline void store16(UINT8 *p, UINT v) {
-    p[0] = static_cast<UINT8>(v);
-    p[1] = static_cast<UINT8>(v >> 8);
-}
 
 inline UINT pack565(UINT b, UINT g, UINT r) {
     return (b & 0x1f) | ((g & 0x3f) << 5) | ((r & 0x1f) << 11);
@@ -39,14 +32,14 @@ void cnv_copy(UINT8 *dst, const UINT8 *src, int width) {
 template <int SBYTES>
 void cnv_16by(UINT8 *dst, const UINT8 *src, int width) {
     for (int x = 0; x < width; x++, dst += 2, src += SBYTES) {
-        store16(dst, pack565(src[0] >> 3, src[1] >> 2, src[2] >> 3));
+        storele16(dst, pack565(src[0] >> 3, src[1] >> 2, src[2] >> 3));
     }
 }
 
 template <int DBYTES>
 void cnv_by16(UINT8 *dst, const UINT8 *src, int width) {
     for (int x = 0; x < width; x++, dst += DBYTES, src += 2) {
-        const UINT v = load16(src);
+        const UINT v = loadle16(src);
         const UINT b = v & 0x1f;
         const UINT g = (v >> 5) & 0x3f;
         const UINT r = (v >> 11) & 0x1f;
@@ -98,7 +91,7 @@ void addrow(const ResampleHandle *rh, const TypeInfo &ti, const UINT8 *src, UINT
     for (int i = 0; i < rh->orgx; i++, src += ti.srcbytes) {
         UINT32 ch[3];
         if (ti.src565) {
-            const UINT p = load16(src);
+            const UINT p = loadle16(src);
             ch[0] = p & 0x1f;
             ch[1] = (p >> 5) & 0x3f;
             ch[2] = (p >> 11) & 0x1f;
@@ -139,7 +132,7 @@ void emitrow(const ResampleHandle *rh, UINT type, UINT8 *dst) {
             break;
         case RSZFN_16BPP:
             for (int x = 0; x < width; x++, acc += 3) {
-                store16(dst + x * 2, pack565(acc[0] >> 16, acc[1] >> 16, acc[2] >> 16));
+                storele16(dst + x * 2, pack565(acc[0] >> 16, acc[1] >> 16, acc[2] >> 16));
             }
             break;
         case RSZFN_24BPP:
@@ -161,7 +154,7 @@ void emitrow(const ResampleHandle *rh, UINT type, UINT8 *dst) {
         case RSZFN_16BY32: {
             const int stride = typeinfo[type].channels;
             for (int x = 0; x < width; x++, acc += stride) {
-                store16(dst + x * 2, pack565(acc[0] >> 19, acc[1] >> 18, acc[2] >> 19));
+                storele16(dst + x * 2, pack565(acc[0] >> 19, acc[1] >> 18, acc[2] >> 19));
             }
             break;
         }

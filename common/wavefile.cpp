@@ -3,38 +3,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byteorder.h"
+
 namespace {
 
 constexpr UINT WAVEHEADERSIZE = 44;
-
-inline void store32(UINT8 *p, UINT32 v) {
-    p[0] = static_cast<UINT8>(v);
-    p[1] = static_cast<UINT8>(v >> 8);
-    p[2] = static_cast<UINT8>(v >> 16);
-    p[3] = static_cast<UINT8>(v >> 24);
-}
-
-inline void store16(UINT8 *p, UINT16 v) {
-    p[0] = static_cast<UINT8>(v);
-    p[1] = static_cast<UINT8>(v >> 8);
-}
 
 bool writeheader(WAVEFILEH hWave) {
     UINT8 hdr[WAVEHEADERSIZE];
     const UINT block = hWave->nChannels * (hWave->nBits / 8);
     memcpy(hdr + 0, "RIFF", 4);
-    store32(hdr + 4, hWave->nDataSize + 36);
+    storele32(hdr + 4, hWave->nDataSize + 36);
     memcpy(hdr + 8, "WAVE", 4);
     memcpy(hdr + 12, "fmt ", 4);
-    store32(hdr + 16, 16);
-    store16(hdr + 20, 1);
-    store16(hdr + 22, static_cast<UINT16>(hWave->nChannels));
-    store32(hdr + 24, hWave->nRate);
-    store32(hdr + 28, hWave->nRate * block);
-    store16(hdr + 32, static_cast<UINT16>(block));
-    store16(hdr + 34, static_cast<UINT16>(hWave->nBits));
+    storele32(hdr + 16, 16);
+    storele16(hdr + 20, 1);
+    storele16(hdr + 22, static_cast<UINT16>(hWave->nChannels));
+    storele32(hdr + 24, hWave->nRate);
+    storele32(hdr + 28, hWave->nRate * block);
+    storele16(hdr + 32, static_cast<UINT16>(block));
+    storele16(hdr + 34, static_cast<UINT16>(hWave->nBits));
     memcpy(hdr + 36, "data", 4);
-    store32(hdr + 40, hWave->nDataSize);
+    storele32(hdr + 40, hWave->nDataSize);
     return file_write(hWave->fh, hdr, sizeof(hdr)) == sizeof(hdr);
 }
 

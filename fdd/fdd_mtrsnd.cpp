@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diskimage/imgio.h"
+#include "common/byteorder.h"
 #include "fdd/fdd_mtr.h"
 #include "pccore.h"
 #include "sound/pcmmix.h"
@@ -42,7 +42,7 @@ SINT16 clicksample(UINT i, UINT length, UINT32 *seed) {
 
 UINT8 *riffheader(UINT8 *p, UINT filesize) {
     memcpy(p, "RIFF", 4);
-    imgio_setle32(p + 4, filesize - 8);
+    storele32(p + 4, filesize - 8);
     memcpy(p + 8, "WAVE", 4);
     return p + 12;
 }
@@ -50,19 +50,19 @@ UINT8 *riffheader(UINT8 *p, UINT filesize) {
 void makefddseek(void) {
     UINT8 *p = riffheader(fddseek, FDDSEEK_SIZE);
     memcpy(p, "fmt ", 4);
-    imgio_setle32(p + 4, 16);
-    imgio_setle16(p + 8, 1);
-    imgio_setle16(p + 10, 1);
-    imgio_setle32(p + 12, WAVE_RATE);
-    imgio_setle32(p + 16, WAVE_RATE * 2);
-    imgio_setle16(p + 20, 2);
-    imgio_setle16(p + 22, 16);
+    storele32(p + 4, 16);
+    storele16(p + 8, 1);
+    storele16(p + 10, 1);
+    storele32(p + 12, WAVE_RATE);
+    storele32(p + 16, WAVE_RATE * 2);
+    storele16(p + 20, 2);
+    storele16(p + 22, 16);
     memcpy(p + 24, "data", 4);
-    imgio_setle32(p + 28, SEEK_SAMPLES * 2);
+    storele32(p + 28, SEEK_SAMPLES * 2);
     p += 32;
     UINT32 seed = 1;
     for (UINT i = 0; i < SEEK_SAMPLES; i++) {
-        imgio_setle16(p + i * 2, static_cast<UINT16>(clicksample(i, SEEK_SAMPLES, &seed)));
+        storele16(p + i * 2, static_cast<UINT16>(clicksample(i, SEEK_SAMPLES, &seed)));
     }
 }
 
@@ -108,22 +108,22 @@ UINT8 imaencode(int sample, int *pred, int *index) {
 void makefddseek1(void) {
     UINT8 *p = riffheader(fddseek1, FDDSEEK1_SIZE);
     memcpy(p, "fmt ", 4);
-    imgio_setle32(p + 4, 20);
-    imgio_setle16(p + 8, 0x11);
-    imgio_setle16(p + 10, 1);
-    imgio_setle32(p + 12, WAVE_RATE);
-    imgio_setle32(p + 16, WAVE_RATE * SEEK1_BLOCK / SEEK1_BLOCKSAMPLES);
-    imgio_setle16(p + 20, SEEK1_BLOCK);
-    imgio_setle16(p + 22, 4);
-    imgio_setle16(p + 24, 2);
-    imgio_setle16(p + 26, SEEK1_BLOCKSAMPLES);
+    storele32(p + 4, 20);
+    storele16(p + 8, 0x11);
+    storele16(p + 10, 1);
+    storele32(p + 12, WAVE_RATE);
+    storele32(p + 16, WAVE_RATE * SEEK1_BLOCK / SEEK1_BLOCKSAMPLES);
+    storele16(p + 20, SEEK1_BLOCK);
+    storele16(p + 22, 4);
+    storele16(p + 24, 2);
+    storele16(p + 26, SEEK1_BLOCKSAMPLES);
     p += 28;
     memcpy(p, "fact", 4);
-    imgio_setle32(p + 4, 4);
-    imgio_setle32(p + 8, SEEK1_BLOCKSAMPLES * SEEK1_BLOCKS);
+    storele32(p + 4, 4);
+    storele32(p + 8, SEEK1_BLOCKSAMPLES * SEEK1_BLOCKS);
     p += 12;
     memcpy(p, "data", 4);
-    imgio_setle32(p + 4, SEEK1_BLOCK * SEEK1_BLOCKS);
+    storele32(p + 4, SEEK1_BLOCK * SEEK1_BLOCKS);
     p += 8;
     const UINT total = SEEK1_BLOCKSAMPLES * SEEK1_BLOCKS;
     UINT32 seed = 7;
@@ -133,7 +133,7 @@ void makefddseek1(void) {
     for (UINT b = 0; b < SEEK1_BLOCKS; b++) {
         UINT8 *blk = p + b * SEEK1_BLOCK;
         pred = clicksample(n++, total, &seed);
-        imgio_setle16(blk, static_cast<UINT16>(pred));
+        storele16(blk, static_cast<UINT16>(pred));
         blk[2] = static_cast<UINT8>(index);
         blk[3] = 0;
         for (UINT i = 0; i < SEEK1_BLOCK - 4; i++) {

@@ -173,11 +173,11 @@ BOOL readscsi(FILEH fh, const char *ext, SINT64 filesize, GEOM *g, BOOL *checked
         if (imgio_readat(fh, 0, &vhd, sizeof(vhd)) != SUCCESS || memcmp(vhd.sig, VHD_SIG, 5) != 0) {
             return FAILURE;
         }
-        g->size = imgio_le16(vhd.sectorsize);
+        g->size = loadle16(vhd.sectorsize);
         g->sectors = vhd.sectors;
         g->surfaces = vhd.surfaces;
-        g->cylinders = imgio_le16(vhd.cylinders);
-        g->totals = imgio_le32(vhd.totals);
+        g->cylinders = loadle16(vhd.cylinders);
+        g->totals = loadle32(vhd.totals);
         g->headersize = sizeof(VHDHDR);
         return SUCCESS;
     }
@@ -203,10 +203,10 @@ BOOL readscsi(FILEH fh, const char *ext, SINT64 filesize, GEOM *g, BOOL *checked
 BOOL readide(FILEH fh, const char *ext, GEOM *g, BOOL *checked) {
     if (qolutf8_cmp(ext, "thd") == 0) {
         UINT8 cyl[2];
-        if (imgio_readat(fh, 0, cyl, sizeof(cyl)) != SUCCESS || imgio_le16(cyl) == 0) {
+        if (imgio_readat(fh, 0, cyl, sizeof(cyl)) != SUCCESS || loadle16(cyl) == 0) {
             return FAILURE;
         }
-        g->cylinders = imgio_le16(cyl);
+        g->cylinders = loadle16(cyl);
         g->surfaces = 8;
         g->sectors = 33;
         g->size = 256;
@@ -220,11 +220,11 @@ BOOL readide(FILEH fh, const char *ext, GEOM *g, BOOL *checked) {
         if (imgio_readat(fh, 0, &nhd, sizeof(nhd)) != SUCCESS || memcmp(nhd.sig, NHD_SIG, 15) != 0) {
             return FAILURE;
         }
-        g->headersize = imgio_le32(nhd.headersize);
-        g->cylinders = imgio_le32(nhd.cylinders);
-        g->surfaces = imgio_le16(nhd.surfaces);
-        g->sectors = imgio_le16(nhd.sectors);
-        g->size = imgio_le16(nhd.sectorsize);
+        g->headersize = loadle32(nhd.headersize);
+        g->cylinders = loadle32(nhd.cylinders);
+        g->surfaces = loadle16(nhd.surfaces);
+        g->sectors = loadle16(nhd.sectors);
+        g->size = loadle16(nhd.sectorsize);
         if (g->headersize < sizeof(nhd)) {
             return FAILURE;
         }
@@ -233,11 +233,11 @@ BOOL readide(FILEH fh, const char *ext, GEOM *g, BOOL *checked) {
         if (imgio_readat(fh, 0, &hdi, sizeof(hdi)) != SUCCESS) {
             return FAILURE;
         }
-        g->headersize = imgio_le32(hdi.headersize);
-        g->size = imgio_le32(hdi.sectorsize);
-        g->sectors = imgio_le32(hdi.sectors);
-        g->surfaces = imgio_le32(hdi.surfaces);
-        g->cylinders = imgio_le32(hdi.cylinders);
+        g->headersize = loadle32(hdi.headersize);
+        g->size = loadle32(hdi.sectorsize);
+        g->sectors = loadle32(hdi.sectors);
+        g->surfaces = loadle32(hdi.surfaces);
+        g->cylinders = loadle32(hdi.cylinders);
         if (g->headersize < sizeof(hdi)) {
             return FAILURE;
         }
@@ -246,10 +246,10 @@ BOOL readide(FILEH fh, const char *ext, GEOM *g, BOOL *checked) {
         if (imgio_readat(fh, 0, &slh, sizeof(slh)) != SUCCESS || memcmp(slh.sig, SLH_SIG, 4) != 0) {
             return FAILURE;
         }
-        g->size = imgio_le32(slh.sectorsize);
-        g->cylinders = imgio_le32(slh.cylinders);
-        g->surfaces = imgio_le32(slh.surfaces);
-        g->sectors = imgio_le32(slh.sectors);
+        g->size = loadle32(slh.sectorsize);
+        g->cylinders = loadle32(slh.cylinders);
+        g->surfaces = loadle32(slh.surfaces);
+        g->sectors = loadle32(slh.sectors);
         g->headersize = SLH_HEADERSIZE;
     } else {
         return FAILURE;
@@ -291,15 +291,15 @@ BOOL sxsihdd_vpcvhd_mount(SXSIDEV sxsi, FILEH fh) {
     if (imgio_readat(fh, length - footersize + 8, raw + 8, footersize - 8) != SUCCESS) {
         return FAILURE;
     }
-    UINT32 stored = imgio_be32(footer.CheckSum);
+    UINT32 stored = loadbe32(footer.CheckSum);
     memset(footer.CheckSum, 0, sizeof(footer.CheckSum));
     if (stored != vpc_calc_checksum(raw, footersize)) {
         return FAILURE;
     }
-    if (imgio_be32(footer.DiskType) != VPCVHD_DISK_FIXED || imgio_be32(footer.FileFormatVersion) != 0x00010000) {
+    if (loadbe32(footer.DiskType) != VPCVHD_DISK_FIXED || loadbe32(footer.FileFormatVersion) != 0x00010000) {
         return FAILURE;
     }
-    UINT32 cylinders = imgio_be16(footer.Cylinder);
+    UINT32 cylinders = loadbe16(footer.Cylinder);
     SINT64 totals = static_cast<SINT64>(footer.SectorsPerCylinder) * footer.Heads * cylinders;
     if (totals == 0) {
         return FAILURE;

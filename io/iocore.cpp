@@ -214,11 +214,7 @@ UINT8 definp8(UINT port)
 void iocore_create(void)
 {
     s_pages.clear();
-    std::memset(&iocore, 0, sizeof(iocore));
-    page_setdefault(&s_nopage);
-    for (auto &b : iocore.base) {
-        b = &s_nopage;
-    }
+    iocore = make_iocore();
     std::memset(ioterminate, 0, sizeof(ioterminate));
     for (UINT i = 0; i < NELEMENTS(termtbl); i++) {
         for (UINT j = 0; j < termtbl[i].items; j++) {

@@ -146,43 +146,14 @@ void io_wr8(UINT32 address, UINT8 value) {
     }
 }
 
-UINT16 io_rd16(UINT32 address) {
+// Words and doublewords: below the pattern registers byte by byte, above
+// them one register or one bit-slice pixel.
+template <typename T>
+T io_read(UINT32 address) {
     if (address < 0xe0120) {
-        return (UINT16)(io_rd8(address) | (io_rd8(address + 1) << 8));
-    }
-    UINT n;
-    if (bitslice()) {
-        return slice_slot(address, &n) ? pegc_getpatternpixel(n) : 0;
-    }
-    if (address < 0xe0140 && !(address & 3)) {
-        return le16_load(vramop.mio2 + (address - 0xe0100));
-    }
-    return 0;
-}
-
-void io_wr16(UINT32 address, UINT16 value) {
-    if (address < 0xe0120) {
-        io_wr8(address, (UINT8)value);
-        io_wr8(address + 1, (UINT8)(value >> 8));
-        return;
-    }
-    UINT n;
-    if (bitslice()) {
-        if (slice_slot(address, &n)) {
-            pegc_setpatternpixel(n, (UINT8)value);
-        }
-        return;
-    }
-    if (address < 0xe0140 && !(address & 3)) {
-        le16_store(vramop.mio2 + (address - 0xe0100), value);
-    }
-}
-
-UINT32 io_rd32(UINT32 address) {
-    if (address < 0xe0120) {
-        UINT32 v = 0;
-        for (UINT i = 0; i < 4; i++) {
-            v |= (UINT32)io_rd8(address + i) << (i * 8);
+        T v = 0;
+        for (UINT i = 0; i < sizeof(T); i++) {
+            v = (T)(v | ((T)io_rd8(address + i) << (i * 8)));
         }
         return v;
     }
@@ -191,14 +162,20 @@ UINT32 io_rd32(UINT32 address) {
         return slice_slot(address, &n) ? pegc_getpatternpixel(n) : 0;
     }
     if (address < 0xe0140 && !(address & 3)) {
-        return le32_load(vramop.mio2 + (address - 0xe0100));
+        const UINT8 *p = vramop.mio2 + (address - 0xe0100);
+        if constexpr (sizeof(T) == 2) {
+            return le16_load(p);
+        } else {
+            return le32_load(p);
+        }
     }
     return 0;
 }
 
-void io_wr32(UINT32 address, UINT32 value) {
+template <typename T>
+void io_write(UINT32 address, T value) {
     if (address < 0xe0120) {
-        for (UINT i = 0; i < 4; i++) {
+        for (UINT i = 0; i < sizeof(T); i++) {
             io_wr8(address + i, (UINT8)(value >> (i * 8)));
         }
         return;
@@ -211,7 +188,12 @@ void io_wr32(UINT32 address, UINT32 value) {
         return;
     }
     if (address < 0xe0140 && !(address & 3)) {
-        le32_store(vramop.mio2 + (address - 0xe0100), value);
+        UINT8 *p = vramop.mio2 + (address - 0xe0100);
+        if constexpr (sizeof(T) == 2) {
+            le16_store(p, value);
+        } else {
+            le32_store(p, value);
+        }
     }
 }
 
@@ -244,11 +226,11 @@ void memvga1_wr16(UINT32 address, UINT16 value) { bank_wr16<1>(address, value); 
 void memvga1_wr32(UINT32 address, UINT32 value) { bank_wr32<1>(address, value); }
 
 UINT8 memvgaio_rd8(UINT32 address) { return io_rd8(address); }
-UINT16 memvgaio_rd16(UINT32 address) { return io_rd16(address); }
-UINT32 memvgaio_rd32(UINT32 address) { return io_rd32(address); }
+UINT16 memvgaio_rd16(UINT32 address) { return io_read<UINT16>(address); }
+UINT32 memvgaio_rd32(UINT32 address) { return io_read<UINT32>(address); }
 void memvgaio_wr8(UINT32 address, UINT8 value) { io_wr8(address, value); }
-void memvgaio_wr16(UINT32 address, UINT16 value) { io_wr16(address, value); }
-void memvgaio_wr32(UINT32 address, UINT32 value) { io_wr32(address, value); }
+void memvgaio_wr16(UINT32 address, UINT16 value) { io_write<UINT16>(address, value); }
+void memvgaio_wr32(UINT32 address, UINT32 value) { io_write<UINT32>(address, value); }
 
 UINT8 memvgaf_rd8(UINT32 address) {
     if (!linear_on()) {

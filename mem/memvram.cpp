@@ -162,57 +162,32 @@ void memrmw1_wr16(UINT32 address, UINT16 value) { rmw_wr16<1>(address, value); }
 
 #if defined(VQ7_IA32)
 // Doubleword accesses are two word accesses (each charged), low half first.
-UINT32 memvram0_rd32(UINT32 address) {
-    CPU_REMAINCLOCK -= vramop.vramwait;
-    CPU_REMAINCLOCK -= vramop.vramwait;
-    return le32_load(mem + address);
+namespace {
+
+template <UINT16 (*RD16)(UINT32)>
+UINT32 rd32(UINT32 address) {
+    const UINT32 lo = RD16(address);
+    return lo | ((UINT32)RD16(address + 2) << 16);
 }
 
-UINT32 memvram1_rd32(UINT32 address) {
-    CPU_REMAINCLOCK -= vramop.vramwait;
-    CPU_REMAINCLOCK -= vramop.vramwait;
-    return le32_load(mem + address + VRAM_PAGE1);
+template <void (*WR16)(UINT32, UINT16)>
+void wr32(UINT32 address, UINT32 value) {
+    WR16(address, (UINT16)value);
+    WR16(address + 2, (UINT16)(value >> 16));
 }
 
-void memvram0_wr32(UINT32 address, UINT32 value) {
-    plain_wr16<0>(address, (UINT16)value);
-    plain_wr16<0>(address + 2, (UINT16)(value >> 16));
-}
+}  // namespace
 
-void memvram1_wr32(UINT32 address, UINT32 value) {
-    plain_wr16<1>(address, (UINT16)value);
-    plain_wr16<1>(address + 2, (UINT16)(value >> 16));
-}
-
-UINT32 memtcr0_rd32(UINT32 address) {
-    const UINT32 lo = tcr_rd16<0>(address);
-    return lo | ((UINT32)tcr_rd16<0>(address + 2) << 16);
-}
-
-UINT32 memtcr1_rd32(UINT32 address) {
-    const UINT32 lo = tcr_rd16<1>(address);
-    return lo | ((UINT32)tcr_rd16<1>(address + 2) << 16);
-}
-
-void memtdw0_wr32(UINT32 address, UINT32 value) {
-    tdw_wr16<0>(address, (UINT16)value);
-    tdw_wr16<0>(address + 2, (UINT16)(value >> 16));
-}
-
-void memtdw1_wr32(UINT32 address, UINT32 value) {
-    tdw_wr16<1>(address, (UINT16)value);
-    tdw_wr16<1>(address + 2, (UINT16)(value >> 16));
-}
-
-void memrmw0_wr32(UINT32 address, UINT32 value) {
-    rmw_wr16<0>(address, (UINT16)value);
-    rmw_wr16<0>(address + 2, (UINT16)(value >> 16));
-}
-
-void memrmw1_wr32(UINT32 address, UINT32 value) {
-    rmw_wr16<1>(address, (UINT16)value);
-    rmw_wr16<1>(address + 2, (UINT16)(value >> 16));
-}
+UINT32 memvram0_rd32(UINT32 address) { return rd32<plain_rd16<0>>(address); }
+UINT32 memvram1_rd32(UINT32 address) { return rd32<plain_rd16<1>>(address); }
+void memvram0_wr32(UINT32 address, UINT32 value) { wr32<plain_wr16<0>>(address, value); }
+void memvram1_wr32(UINT32 address, UINT32 value) { wr32<plain_wr16<1>>(address, value); }
+UINT32 memtcr0_rd32(UINT32 address) { return rd32<tcr_rd16<0>>(address); }
+UINT32 memtcr1_rd32(UINT32 address) { return rd32<tcr_rd16<1>>(address); }
+void memtdw0_wr32(UINT32 address, UINT32 value) { wr32<tdw_wr16<0>>(address, value); }
+void memtdw1_wr32(UINT32 address, UINT32 value) { wr32<tdw_wr16<1>>(address, value); }
+void memrmw0_wr32(UINT32 address, UINT32 value) { wr32<rmw_wr16<0>>(address, value); }
+void memrmw1_wr32(UINT32 address, UINT32 value) { wr32<rmw_wr16<1>>(address, value); }
 
 #define VACC(rd, wr) {rd##_rd8, wr##_wr8, rd##_rd16, wr##_wr16, rd##_rd32, wr##_wr32}
 #else

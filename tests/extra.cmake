@@ -220,3 +220,10 @@ if(NOT VQ7_TEST_TTF)
 endif()
 gtest_discover_tests(test_x_fontmng DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ7_TEST_TTF=${VQ7_TEST_TTF}")
+
+# Speed of the 80286 and V30 cores (Google Benchmark): built by the normal
+# build, not a test; run build/bin/bench_cpu80286 by hand.
+if(benchmark_FOUND)
+  add_executable(bench_cpu80286 ${CMAKE_SOURCE_DIR}/tests/bench/cpu80286_bench.cpp)
+  target_link_libraries(bench_cpu80286 PRIVATE vq7headless_i286 vq7core_i286 benchmark::benchmark)
+endif()

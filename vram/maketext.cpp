@@ -11,6 +11,7 @@
 #include "vram/dispsync.h"
 #include "vram/le.h"
 #include "vram/scrndraw.h"
+#include "vram/textrows.h"
 #include "vram/vram.h"
 
 TRAM_T tramflag;
@@ -248,41 +249,13 @@ void maketext_main(int text_renewal) {
     const UINT8 *para = gdc.m.para;
     const int lr = para[GDC_CSRFORM] & 0x1f;
     const UINT cl = (crtc.reg.cl > 16) ? 16 : crtc.reg.cl;
-    int pl;
-    int bl;
-    if (crtc.reg.pl < 16) {
-        pl = crtc.reg.pl;
-        bl = crtc.reg.bl + 1 - pl;
-        if (bl <= 0) {
-            bl += 32;
-        }
-    } else {
-        pl = crtc.reg.pl - 32;
-        bl = crtc.reg.bl + 1;
-    }
-    const int ssl = crtc.reg.ssl;
-    int u;
-    int d;
-    int s;
-    if (crtc.reg.sur) {
-        u = 32 - crtc.reg.sur;
-        d = -1;
-        s = 0;
-    } else {
-        u = 0;
-        d = crtc.reg.sdr + 1;
-        s = ssl;
-    }
+    CRTCROWS rows;
+    crtcrows_init(rows);
     const UINT8 doubling = (!(gdc.mode1 & 0x08) && !(gdc.crt15khz & 0x01)) ? (UINT8)TXEFF_DOUBLE : (UINT8)0;
 
-    int area = 0;
-    UINT addr = le16_load(para + GDC_SCROLL) & 0xfff;
-    int areacount = (le16_load(para + GDC_SCROLL + 2) >> 4) & 0x3ff;
+    TEXTAREA ta;
+    textarea_load(ta, 0);
     const UINT step = para[GDC_PITCH] & 0xfe;
-    int n = pl;
-    int wait = 0;
-    int delay = 0;
-    int rows = 0;
     bool reload = false;
     UINT y = dsync.text_vbp;
     const UINT ymax = (dsync.textymax > SURFACE_HEIGHT) ? SURFACE_HEIGHT : dsync.textymax;
@@ -294,73 +267,30 @@ void maketext_main(int text_renewal) {
     row.underline = false;
     row.vline = false;
     while (y < ymax) {
-        bool newrow = false;
-        if (delay) {
-            delay--;
-        } else if (wait) {
-            wait--;
-        } else {
-            newrow = true;
-        }
-        if (newrow || reload) {
-            row.draw = text_renewal || row_dirty(addr);
+        if (crtcrows_newrow(rows, lr) || reload) {
+            row.draw = text_renewal || row_dirty(ta.addr);
             if (row.draw) {
-                row_build(row, addr, WIDE ? 40 : 80, WIDE ? 2 : 1, doubling);
+                row_build(row, ta.addr, WIDE ? 40 : 80, WIDE ? 2 : 1, doubling);
             }
-            addr = (addr + step) & 0xfff;
-            if (newrow) {
-                delay = 0;
-                wait = lr;
-            }
+            ta.addr = (ta.addr + step) & 0xfff;
         }
 
-        int line;
-        bool rowend = false;
-        if (d == 0) {
-            if (n < pl + ssl) {
-                line = n;
-                n++;
-            } else {
-                d = -1;
-                line = pl;
-                delay = ssl;
-                n = pl + 1;
-                rowend = (bl <= pl + 1);
-            }
-        } else {
-            line = n;
-            rowend = (bl <= n + 1);
-            n++;
-        }
+        bool rowend;
+        const int line = crtcrows_line(rows, rowend);
 
-        if (s) {
-            s--;
-            reload = false;
-        } else {
+        reload = false;
+        if (!crtcrows_swallow(rows)) {
             if (row.draw) {
                 renewal_line[y] |= 4;
-                row_drawline<WIDE>(row, out, line, cl, n == bl);
+                row_drawline<WIDE>(row, out, line, cl, rows.n == rows.bl);
             }
             out += SURFACE_WIDTH;
             y++;
-            reload = false;
-            if (--areacount == 0) {
-                area = (area + 1) & 3;
-                addr = le16_load(para + GDC_SCROLL + area * 4) & 0xfff;
-                areacount = (le16_load(para + GDC_SCROLL + area * 4 + 2) >> 4) & 0x3ff;
-                reload = true;
-            }
+            reload = textarea_nextline(ta);
         }
 
         if (rowend) {
-            rows++;
-            if (rows == u) {
-                d = crtc.reg.sdr + 1;
-                s = ssl;
-            } else {
-                d--;
-            }
-            n = pl;
+            crtcrows_rowend(rows);
         }
     }
     std::memset(tramupdate, 0, sizeof(tramupdate));

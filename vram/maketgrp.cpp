@@ -13,6 +13,7 @@
 #include "vram/makegrph.h"
 #include "vram/palettes.h"
 #include "vram/scrndraw.h"
+#include "vram/textrows.h"
 #include "vram/vram.h"
 
 namespace {
@@ -56,41 +57,13 @@ void maketgrp_main(int plane, int text_renewal, int grph_renewal) {
     constexpr int CELLS = WIDE ? 40 : 80;
     constexpr int CELLSHIFT = WIDE ? 4 : 3;
 
-    // text rows, from the master GDC
-    const UINT8 *m = gdc.m.para;
-    const UINT lr = m[GDC_CSRFORM] & 0x1f;
-    int tarea = 0;
-    UINT taddr = le16_load(m + GDC_SCROLL) & 0xfff;
-    int tlines = (le16_load(m + GDC_SCROLL + 2) >> 4) & 0x3ff;
-    const UINT tpitch = m[GDC_PITCH] & 0xfe;
-
-    // CRTC row counters
-    const int pl = crtc.reg.pl;
-    const int r0 = (pl > 15) ? pl - 32 : pl;
-    int e;
-    if (pl > 15) {
-        e = crtc.reg.bl + 1;
-    } else {
-        e = crtc.reg.bl + 1 - pl;
-        if (e <= 0) {
-            e += 32;
-        }
-    }
-    const int ssl = crtc.reg.ssl;
-    int u;
-    int d;
-    int s;
-    if (crtc.reg.sur) {
-        u = 32 - crtc.reg.sur;
-        d = -1;
-        s = 0;
-    } else {
-        u = 0;
-        d = crtc.reg.sdr + 1;
-        s = ssl;
-    }
-    int k = r0;
-    int j = 0;
+    // text rows, from the master GDC, shaped by the CRTC
+    const int lr = gdc.m.para[GDC_CSRFORM] & 0x1f;
+    TEXTAREA ta;
+    textarea_load(ta, 0);
+    const UINT tpitch = gdc.m.para[GDC_PITCH] & 0xfe;
+    CRTCROWS rows;
+    crtcrows_init(rows);
 
     // graphic lines, from the slave GDC
     GRPHWALK g;
@@ -118,55 +91,27 @@ void maketgrp_main(int plane, int text_renewal, int grph_renewal) {
     const bool extend = dsync.scrnxextend != 0;
     UINT8 cellcolour[80] = {};
     bool rowchanged = false;
-    UINT countdown_a = 0;
-    UINT countdown_b = 0;
     bool reload = false;
 
     UINT i = dsync.text_vbp;
     while (i < end) {
-        bool readrow = false;
-        bool decremented = false;
-        if (countdown_a) {
-            countdown_a--;
-            decremented = true;
-        } else if (countdown_b) {
-            countdown_b--;
-            decremented = true;
-        } else {
-            countdown_b = lr;
-            readrow = true;
-        }
-        if (decremented && reload) {
-            readrow = true;
-        }
-        if (readrow) {
+        if (crtcrows_newrow(rows, lr) || reload) {
             rowchanged = text_renewal != 0;
             for (int x = 0; x < 80 && !rowchanged; x++) {
-                rowchanged = (tramupdate[(taddr + x) & 0xfff] & 2) != 0;
+                rowchanged = (tramupdate[(ta.addr + x) & 0xfff] & 2) != 0;
             }
             for (int x = 0; x < CELLS; x++) {
-                const UINT a = (taddr + (UINT)x * (WIDE ? 2 : 1)) & 0xfff;
+                const UINT a = (ta.addr + (UINT)x * (WIDE ? 2 : 1)) & 0xfff;
                 cellcolour[x] = mem[TEXTATTR + a * 2] >> 5;
             }
-            taddr = (taddr + tpitch) & 0xfff;
+            ta.addr = (ta.addr + tpitch) & 0xfff;
         }
 
-        bool rowend = false;
-        if (d != 0) {
-            k++;
-            rowend = k >= e;
-        } else if (k < r0 + ssl) {
-            k++;
-        } else {
-            countdown_a = ssl;
-            k = r0 + 1;
-            rowend = k >= e;
-            d = -1;
-        }
+        bool rowend;
+        crtcrows_line(rows, rowend);
 
-        if (s) {
-            s--;
-        } else {
+        // a swallowed line keeps a pending reload
+        if (!crtcrows_swallow(rows)) {
             if (i >= dsync.grph_vbp) {
                 bool render = rowchanged || grph_renewal;
                 for (UINT x = 0; x < 80 && !render; x++) {
@@ -203,25 +148,12 @@ void maketgrp_main(int plane, int text_renewal, int grph_renewal) {
                 }
             }
             i++;
-            reload = false;
-            if (--tlines == 0) {
-                tarea = (tarea + 1) & 3;
-                taddr = le16_load(m + GDC_SCROLL + tarea * 4) & 0xfff;
-                tlines = (le16_load(m + GDC_SCROLL + tarea * 4 + 2) >> 4) & 0x3ff;
-                reload = true;
-            }
+            reload = textarea_nextline(ta);
             gwalk_advance(g);
         }
 
         if (rowend) {
-            j++;
-            if (j == u) {
-                d = crtc.reg.sdr + 1;
-                s = ssl;
-            } else {
-                d--;
-            }
-            k = r0;
+            crtcrows_rowend(rows);
         }
     }
     const UINT8 keep = (UINT8)~planebit;

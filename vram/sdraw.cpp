@@ -56,6 +56,17 @@ void line_fill(UINT8 *d, int xalign, int count, UINT i) {
     }
 }
 
+// A line of one colour behind the extend column's edge colour.
+template <int BPP, bool EXT>
+void line_blank(const LineCtx &c, UINT edge, UINT i) {
+    UINT8 *d = c.d;
+    if (EXT) {
+        put<BPP>(d, edge);
+        d += c.xalign;
+    }
+    line_fill<BPP>(d, c.xalign, c.width, i);
+}
+
 // P(base + s[x]) for one plane, with the filter for the graphic plane.
 template <int BPP>
 void line_one(const LineCtx &c, const UINT8 *s, UINT base, bool filter) {
@@ -187,12 +198,7 @@ void skip_both(const LineCtx &c) {
 template <int BPP, bool EXT, int PLANES, bool SKIPLINE>
 void line16(const LineCtx &c) {
     if constexpr (PLANES == PL_NONE) {
-        if (EXT) {
-            put<BPP>(c.d, VQ7PAL_TEXT3);
-            line_fill<BPP>(c.d + c.xalign, c.xalign, c.width, VQ7PAL_TEXT2);
-        } else {
-            line_fill<BPP>(c.d, c.xalign, c.width, VQ7PAL_TEXT2);
-        }
+        line_blank<BPP, EXT>(c, VQ7PAL_TEXT3, VQ7PAL_TEXT2);
     } else if constexpr (PLANES == PL_TEXT) {
         if (EXT) {
             // the even lines of the 200-line modes end in graphic colour 0
@@ -221,11 +227,7 @@ template <int BPP, bool EXT, int PLANES>
 void line256(const LineCtx &c) {
     UINT8 *d = c.d;
     if constexpr (PLANES == PL_NONE) {
-        if (EXT) {
-            put<BPP>(d, VQ7PAL_TEXTEX3);
-            d += c.xalign;
-        }
-        line_fill<BPP>(d, c.xalign, c.width, VQ7PAL_TEXTEX);
+        line_blank<BPP, EXT>(c, VQ7PAL_TEXTEX3, VQ7PAL_TEXTEX);
     } else if constexpr (PLANES == PL_TEXT) {
         int x = 0;
         if (EXT) {
@@ -291,19 +293,8 @@ struct Walk {
 
 template <int PLANES>
 inline void walk_setplanes(Walk &w) {
-    if constexpr (PLANES == PL_TEXT) {
-        w.c.t = w.src;
-        w.c.g = w.src;
-    } else if constexpr (PLANES == PL_GRPH) {
-        w.c.g = w.src;
-        w.c.t = w.src;
-    } else if constexpr (PLANES == PL_BOTH) {
-        w.c.g = w.src;
-        w.c.t = w.src2;
-    } else {
-        w.c.g = w.src;
-        w.c.t = w.src;
-    }
+    w.c.g = w.src;
+    w.c.t = (PLANES == PL_BOTH) ? w.src2 : w.src;
 }
 
 // A walk draws the lines from sd->y up to maxy - 1; with none to draw it
@@ -327,28 +318,10 @@ inline void walk_end(Walk &w, int y) {
     w.sd->src2 = w.src2;
 }
 
-template <int PLANES, typename LINE>
-void walk_normal(SDRAW sd, int maxy, LINE line) {
-    Walk w = walk_begin(sd, maxy);
-    int y = sd->y;
-    UINT8 *d = sd->dst;
-    for (; y < w.maxy; y++) {
-        if (sd->dirty[y]) {
-            walk_setplanes<PLANES>(w);
-            w.c.d = d;
-            w.c.y = y;
-            line(w.c);
-        }
-        d += sd->yalign;
-        w.src += SURFACE_WIDTH;
-        w.src2 += SURFACE_WIDTH;
-    }
-    sd->dst = d;
-    walk_end(w, y);
-}
-
-template <int PLANES, typename LINE>
-void walk_double(SDRAW sd, int maxy, LINE line) {
+// DOUBLE: every plane line fills two host lines (the 200-line modes with
+// line doubling).
+template <int PLANES, bool DOUBLE, typename LINE>
+void walk_lines(SDRAW sd, int maxy, LINE line) {
     Walk w = walk_begin(sd, maxy);
     int y = sd->y;
     UINT8 *d = sd->dst;
@@ -358,10 +331,12 @@ void walk_double(SDRAW sd, int maxy, LINE line) {
             w.c.y = y;
             w.c.d = d;
             line(w.c);
-            w.c.d = d + sd->yalign;
-            line(w.c);
+            if (DOUBLE) {
+                w.c.d = d + sd->yalign;
+                line(w.c);
+            }
         }
-        d += sd->yalign * 2;
+        d += DOUBLE ? sd->yalign * 2 : sd->yalign;
         w.src += SURFACE_WIDTH;
         w.src2 += SURFACE_WIDTH;
     }
@@ -403,21 +378,16 @@ void walk_pairs(SDRAW sd, int maxy, LINE line, SKIP skip) {
 template <int BPP, bool EXT, int MODE, int PLANES>
 void sdraw16(SDRAW sd, int maxy) {
     if constexpr (PLANES == PL_NONE || MODE == LM_NORMAL) {
-        walk_normal<PLANES>(sd, maxy, line16<BPP, EXT, PLANES, false>);
+        walk_lines<PLANES, false>(sd, maxy, line16<BPP, EXT, PLANES, false>);
     } else if constexpr (MODE == LM_DOUBLE) {
-        walk_double<PLANES>(sd, maxy, line16<BPP, EXT, PLANES, false>);
+        walk_lines<PLANES, true>(sd, maxy, line16<BPP, EXT, PLANES, false>);
     } else if constexpr (PLANES == PL_TEXT) {
         // text only: the same with dark or dimmed skip lines
         walk_pairs<PLANES, false>(sd, maxy, line16<BPP, EXT, PLANES, true>, skip_text<BPP, EXT>);
     } else if constexpr (MODE == LM_SKIPDARK) {
         if constexpr (PLANES == PL_GRPH) {
             walk_pairs<PLANES, false>(sd, maxy, line16<BPP, EXT, PLANES, true>, [](const LineCtx &c) {
-                if (EXT) {
-                    put<BPP>(c.d, VQ7PAL_TEXT3);
-                    line_fill<BPP>(c.d + c.xalign, c.xalign, c.width, VQ7PAL_TEXT);
-                } else {
-                    line_fill<BPP>(c.d, c.xalign, c.width, VQ7PAL_TEXT);
-                }
+                line_blank<BPP, EXT>(c, VQ7PAL_TEXT3, VQ7PAL_TEXT);
             });
         } else {
             walk_pairs<PLANES, false>(sd, maxy, line16<BPP, EXT, PLANES, true>, skip_text<BPP, EXT>);
@@ -462,7 +432,7 @@ const SDRAWFN *const tbl[8] = {
 #if defined(VQ7_IA32)
 template <int BPP, bool EXT, int PLANES>
 void sdraw256(SDRAW sd, int maxy) {
-    walk_normal<PLANES>(sd, maxy, line256<BPP, EXT, PLANES>);
+    walk_lines<PLANES, false>(sd, maxy, line256<BPP, EXT, PLANES>);
 }
 
 template <int BPP, bool EXT>

@@ -252,7 +252,6 @@ int run(int argc, char **argv)
     vq7oscfg.JOYPAD1 &= (UINT8)~2;
     if (vq7oscfg.resume) {
         flagsave(vq7resumeext);
-        staterequest_run();
     } else {
         flagdelete(vq7resumeext);
     }

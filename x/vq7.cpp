@@ -19,18 +19,7 @@
 #include "x/sysmng.h"
 #include "x/taskmng.h"
 
-// The save-state module lands separately; until its requests and checks
-// exist, no state file is written or restored.
-#if defined(VQ7_STATSAVE)
-#include "statsave.h"
-#endif
-
 const char vq7resumeext[] = "sav";
-#if defined(VQ7_STATSAVE)
-const BOOL statsave_available = TRUE;
-#else
-const BOOL statsave_available = FALSE;
-#endif
 
 namespace {
 
@@ -74,18 +63,6 @@ UINT32 gettick(void)
     return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
 }
 
-void staterequest_run(void)
-{
-#if defined(VQ7_STATSAVE)
-    if (g_u8ControlState == 1) {
-        statsave_save_d();
-    } else if (g_u8ControlState == 2) {
-        statsave_load_d();
-    }
-    g_u8ControlState = 0;
-#endif
-}
-
 int mainloop(void *data)
 {
     (void)data;
@@ -93,56 +70,26 @@ int mainloop(void *data)
         gui_gtk_widget_quit();
         return TRUE;
     }
-    staterequest_run();
     framepace_step(&pacehost, vq7oscfg.NOWAIT, vq7oscfg.DRAW_SKIP);
     return TRUE;
 }
 
+// This build has no save-state container: no state file is written, and
+// none can be restored.
 int flagsave(const char *ext)
 {
-    char path[MAX_PATH];
-    if (!statefile(path, ext)) {
-        return FAILURE;
-    }
-#if defined(VQ7_STATSAVE)
-    soundmng_stop();
-    int ret = statsave_save(path);
-    if (ret) {
-        file_delete(path);
-    } else {
-        ret = statsave_save_hdd(ext);
-    }
-    soundmng_play();
-    return ret;
-#else
+    (void)ext;
     return FAILURE;
-#endif
 }
 
 int flagload(const char *ext, const char *title, BOOL force)
 {
-    char path[MAX_PATH];
-    int ret = 1;
-#if defined(VQ7_STATSAVE)
-    char buf[1024];
-    const int check = statefile(path, ext) ? statsave_check(path, buf, sizeof(buf)) : -1;
-    if (check & ~STATFLAG_DISKCHG) {
-        gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
-    } else if (!(check & STATFLAG_DISKCHG) || force ||
-               gui_gtk_msgbox(title, "Conflict!\nContinue?", MBOX_ICONQUESTION | MBOX_YESNO) == 4) {
-        statsave_load_hdd(ext);
-        statsave_load(path);
-        ret = 0;
-    }
-#else
-    (void)path;
     (void)ext;
     (void)force;
     gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
-#endif
     sysmng_workclockreset();
     sysmng_updatecaption(SYS_UPDATECAPTION_FDD);
-    return ret;
+    return 1;
 }
 
 void flagdelete(const char *ext)

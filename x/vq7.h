@@ -9,15 +9,9 @@ UINT32 gettick(void);
 
 extern const char vq7resumeext[];       // "sav"
 
-// Whether this build can write and restore machine states.
-extern const BOOL statsave_available;
-
 int flagsave(const char *ext);
 int flagload(const char *ext, const char *title, BOOL force);
 void flagdelete(const char *ext);
-
-// Carries out a pending save or load request of the state module.
-void staterequest_run(void);
 
 // One step of the emulation, run as the GTK idle callback; always TRUE.
 int mainloop(void *data);

@@ -158,17 +158,17 @@ int searchsector(FDDFILE fdd, BOOL densitycheck) {
             }
             return static_cast<int>(pos);
         }
-        if (i + 1 >= imgio_le16(sec->sectors)) {
+        if (i + 1 >= loadle16(sec->sectors)) {
             break;
         }
-        pos += 16 + imgio_le16(sec->size);
+        pos += 16 + loadle16(sec->size);
     }
     return -1;
 }
 
 // Bytes of a sector's data held in the cached track (bounded by the track).
 UINT secdatalen(UINT pos) {
-    UINT len = imgio_le16(secat(pos)->size);
+    UINT len = loadle16(secat(pos)->size);
     UINT avail = (d88trk.size > pos + 16) ? d88trk.size - (pos + 16) : 0;
     return std::min(len, avail);
 }
@@ -194,8 +194,8 @@ BOOL writeformat(FDDFILE fdd) {
     UINT track = fdc_curtrack();
     for (UINT pos = 0; pos < formatpos;) {
         _D88SEC *sec = reinterpret_cast<_D88SEC *>(d88trk.buf + pos);
-        imgio_setle16(sec->sectors, formatwrt);
-        pos += 16 + imgio_le16(sec->size);
+        storele16(sec->sectors, formatwrt);
+        pos += 16 + loadle16(sec->size);
     }
     FILEH fh = file_open(fdd->fname);
     if (fh == nullptr) {
@@ -237,16 +237,16 @@ BOOL writeformat(FDDFILE fdd) {
             for (UINT i = 0; i < D88_TRACKMAX; i++) {
                 if (d.ptr[i] != 0 && d.ptr[i] >= movepoint) {
                     d.ptr[i] += static_cast<UINT32>(growth);
-                    imgio_setle32(d.head.trackp[i], d.ptr[i]);
+                    storele32(d.head.trackp[i], d.ptr[i]);
                 }
             }
             d.fd_size += static_cast<UINT32>(growth);
-            imgio_setle32(d.head.fd_size, d.fd_size);
+            storele32(d.head.fd_size, d.fd_size);
         }
     }
     if (r == SUCCESS) {
         d.ptr[track] = fptr;
-        imgio_setle32(d.head.trackp[track], fptr);
+        storele32(d.head.trackp[track], fptr);
         r = imgio_writeat(fh, fptr, d88trk.buf, formatpos);
     }
     if (r == SUCCESS) {
@@ -284,7 +284,7 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
         return FAILURE;
     }
     for (UINT t = 0; t < D88_TRACKMAX; t++) {
-        UINT32 p = imgio_le32(d.head.trackp[t]);
+        UINT32 p = loadle32(d.head.trackp[t]);
         if (p != 0 && (p < D88_HEADERSIZE || p >= filesize)) {
             fprintf(stderr, "%s: not a D88 image (track %u at offset %u)\n", fname, t, static_cast<unsigned>(p));
             return FAILURE;
@@ -295,7 +295,7 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     fdd->protect = (ro || (d.head.protect & 0x10)) ? 1 : 0;
     d.fdtype_major = d.head.fd_type >> 4;
     d.fdtype_minor = d.head.fd_type & 0x0f;
-    d.fd_size = imgio_le32(d.head.fd_size);
+    d.fd_size = loadle32(d.head.fd_size);
 
     fdd_fn->eject = fdd_eject_d88;
     fdd_fn->diskaccess = fdd_diskaccess_d88;
@@ -383,7 +383,7 @@ BOOL fdd_readid_d88(FDDFILE fdd) {
     UINT pos = 0;
     for (UINT i = 0; i < D88_SECMAX && pos + 16 <= D88_TRKBUFSIZE && pos + 16 <= d88trk.size; i++) {
         const _D88SEC *sec = secat(pos);
-        UINT count = imgio_le16(sec->sectors);
+        UINT count = loadle16(sec->sectors);
         if (i == fdc.crcn) {
             if (!rpmok(fdd, sec)) {
                 break;
@@ -400,7 +400,7 @@ BOOL fdd_readid_d88(FDDFILE fdd) {
         if (i + 1 >= count) {
             break;
         }
-        pos += 16 + imgio_le16(sec->size);
+        pos += 16 + loadle16(sec->size);
     }
     fdc.crcn = 0;
     fddlasterror = 0xe0;
@@ -435,7 +435,7 @@ BOOL fdd_formating_d88(FDDFILE fdd, const UINT8 *ID) {
         sec->h = ID[1];
         sec->r = ID[2];
         sec->n = ID[3];
-        imgio_setle16(sec->size, len);
+        storele16(sec->size, len);
         if (d.fdtype_major == 2 && d.fdtype_minor != 0) {
             sec->rpm_flg = fdc.rpm[fdc_curdrv()];
         }

@@ -79,7 +79,7 @@ inline NFD_SECT_ID *slots0(FDDFILE fdd, UINT track) {
 BOOL open_r0(FDDFILE fdd, const char *fname, SINT64 filesize) {
     _NFDINFO &nfd = fdd->inf.nfd;
     const NFD_FILE_HEAD &h = nfd.head.r0;
-    nfd.xdf.headersize = imgio_le32(h.dwHeadSize);
+    nfd.xdf.headersize = loadle32(h.dwHeadSize);
     memset(nfd.ptr, 0, sizeof(nfd.ptr));
     memset(nfd.tptr, 0, sizeof(nfd.tptr));
     memset(nfd.trksize, 0, sizeof(nfd.trksize));
@@ -129,8 +129,8 @@ BOOL loadtrack1(FILEH fh, UINT32 pos, NFDTRACK1 *trk) {
     if (imgio_readat(fh, pos, &tid, sizeof(tid)) != SUCCESS) {
         return FAILURE;
     }
-    trk->sectors = imgio_le16(tid.wSector);
-    trk->diags = imgio_le16(tid.wDiag);
+    trk->sectors = loadle16(tid.wSector);
+    trk->diags = loadle16(tid.wDiag);
     UINT n = std::min(trk->sectors, NFD_RECMAX1);
     if (n != 0 && file_read(fh, trk->sec, n * sizeof(NFD_SECT_ID1)) != n * sizeof(NFD_SECT_ID1)) {
         return FAILURE;
@@ -142,7 +142,7 @@ BOOL readtrack1(FDDFILE fdd, UINT track, NFDTRACK1 *trk) {
     if (track >= NFD_TRKMAX1) {
         return FAILURE;
     }
-    UINT32 pos = imgio_le32(fdd->inf.nfd.head.r1.dwTrackHead[track]);
+    UINT32 pos = loadle32(fdd->inf.nfd.head.r1.dwTrackHead[track]);
     if (pos == 0) {
         trk->sectors = 0;
         trk->diags = 0;
@@ -160,7 +160,7 @@ BOOL readtrack1(FDDFILE fdd, UINT track, NFDTRACK1 *trk) {
 BOOL open_r1(FDDFILE fdd, const char *fname, SINT64 filesize) {
     _NFDINFO &nfd = fdd->inf.nfd;
     const NFD_FILE_HEAD1 &h = nfd.head.r1;
-    nfd.xdf.headersize = imgio_le32(h.dwHeadSize);
+    nfd.xdf.headersize = loadle32(h.dwHeadSize);
     memset(nfd.ptr, 0, sizeof(nfd.ptr));
     memset(nfd.tptr, 0, sizeof(nfd.tptr));
     memset(nfd.trksize, 0, sizeof(nfd.trksize));
@@ -180,7 +180,7 @@ BOOL open_r1(FDDFILE fdd, const char *fname, SINT64 filesize) {
     UINT nblocks = 0;
     BOOL r = SUCCESS;
     for (UINT t = 0; t < NFD_TRKMAX1 && r == SUCCESS; t++) {
-        UINT32 tpos = imgio_le32(h.dwTrackHead[t]);
+        UINT32 tpos = loadle32(h.dwTrackHead[t]);
         if (tpos == 0) {
             continue;
         }
@@ -227,7 +227,7 @@ BOOL open_r1(FDDFILE fdd, const char *fname, SINT64 filesize) {
                 r = FAILURE;
                 break;
             }
-            pos += static_cast<SINT64>(1 + diag.byRetry) * imgio_le32(diag.dwDataLen);
+            pos += static_cast<SINT64>(1 + diag.byRetry) * loadle32(diag.dwDataLen);
         }
         if (pos > 0xffffffff) {
             r = FAILURE;
@@ -592,7 +592,7 @@ BOOL fdd_read_nfd1(FDDFILE fdd) {
             fddlasterror = 0xe0;
             return FAILURE;
         }
-        UINT32 idpos = imgio_le32(nfd.head.r1.dwTrackHead[track]);
+        UINT32 idpos = loadle32(nfd.head.r1.dwTrackHead[track]);
         SINT64 diagpos = static_cast<SINT64>(idpos) + 16 * (1 + static_cast<SINT64>(trk.sectors));
         pos = static_cast<SINT64>(nfd.tptr[track]) + nfd.trksize[track];
         BOOL found = FALSE;
@@ -604,7 +604,7 @@ BOOL fdd_read_nfd1(FDDFILE fdd) {
                 r = FAILURE;
                 break;
             }
-            UINT32 dlen = imgio_le32(diag.dwDataLen);
+            UINT32 dlen = loadle32(diag.dwDataLen);
             if (diag.N == fdc.N) {
                 found = TRUE;
                 len = dlen;

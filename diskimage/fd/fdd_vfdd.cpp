@@ -79,7 +79,7 @@ BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
                 continue;
             }
             UINT t = (id.C << 1) + id.H;
-            SINT32 pos = static_cast<SINT32>(imgio_le32(id.dataPoint));
+            SINT32 pos = static_cast<SINT32>(loadle32(id.dataPoint));
             if (hasdata(pos) && pos < static_cast<SINT32>(VFDD_HEADERSIZE)) {
                 badoffset = TRUE;
             }
@@ -89,7 +89,7 @@ BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
         }
     }
     fdd->type = DISKTYPE_VFDD;
-    fdd->protect = (ro || imgio_le16(v.head.write_protect) != 0) ? 1 : 0;
+    fdd->protect = (ro || loadle16(v.head.write_protect) != 0) ? 1 : 0;
     if (badoffset) {
         // sector data inside the header: writing it would damage the ID table
         fprintf(stderr, "%s: sector data overlaps the header; mounted read-only\n", fname);
@@ -186,7 +186,7 @@ BOOL fdd_write_vfdd(FDDFILE fdd) {
         } else {
             pos = static_cast<SINT32>(end);
             v.ptr[track][fdc.R - 1] = pos;
-            imgio_setle32(id->dataPoint, static_cast<UINT32>(pos));
+            storele32(id->dataPoint, static_cast<UINT32>(pos));
             r = imgio_writeat(fh, 0, headerblock(v), VFDD_HEADERSIZE);
         }
     }

@@ -130,11 +130,11 @@ BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     if (r != SUCCESS) {
         return FAILURE;
     }
-    UINT32 headersize = imgio_le32(hdr.headersize);
-    UINT32 sectorsize = imgio_le32(hdr.sectorsize);
-    UINT32 sectors = imgio_le32(hdr.sectors);
-    UINT32 surfaces = imgio_le32(hdr.surfaces);
-    UINT32 cylinders = imgio_le32(hdr.cylinders);
+    UINT32 headersize = loadle32(hdr.headersize);
+    UINT32 sectorsize = loadle32(hdr.sectorsize);
+    UINT32 sectors = loadle32(hdr.sectors);
+    UINT32 surfaces = loadle32(hdr.surfaces);
+    UINT32 cylinders = loadle32(hdr.cylinders);
     UINT n = 0;
     while (n <= 7 && (128u << n) != sectorsize) {
         n++;
@@ -147,7 +147,7 @@ BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     }
     UINT8 disktype;
     UINT8 rpm;
-    if (fdimedia(imgio_le32(hdr.fddtype), &disktype, &rpm) != SUCCESS) {
+    if (fdimedia(loadle32(hdr.fddtype), &disktype, &rpm) != SUCCESS) {
         return FAILURE;
     }
     _XDFINFO &x = fdd->inf.xdf;
@@ -253,14 +253,14 @@ BOOL fdd_formatinit_xdf(FDDFILE fdd) {
         x.rpm = fdc.rpm[fdc_curdrv()];
         if (x.headersize != 0) {
             FDIHDR hdr;
-            if (imgio_readat(fh, 0, &hdr, sizeof(hdr)) == SUCCESS && imgio_le32(hdr.headersize) == x.headersize) {
+            if (imgio_readat(fh, 0, &hdr, sizeof(hdr)) == SUCCESS && loadle32(hdr.headersize) == x.headersize) {
                 UINT32 cylinders = x.tracks >> 1;
-                imgio_setle32(hdr.fddtype, code);
-                imgio_setle32(hdr.fddsize, cylinders * len * 2);
-                imgio_setle32(hdr.sectorsize, 128u << fdc.N);
-                imgio_setle32(hdr.sectors, fdc.sc);
-                imgio_setle32(hdr.surfaces, 2);
-                imgio_setle32(hdr.cylinders, cylinders);
+                storele32(hdr.fddtype, code);
+                storele32(hdr.fddsize, cylinders * len * 2);
+                storele32(hdr.sectorsize, 128u << fdc.N);
+                storele32(hdr.sectors, fdc.sc);
+                storele32(hdr.surfaces, 2);
+                storele32(hdr.cylinders, cylinders);
                 if (imgio_writeat(fh, 0, &hdr, sizeof(hdr)) != SUCCESS) {
                     file_close(fh);
                     fddlasterror = 0xc0;

@@ -185,7 +185,9 @@ TEST_F(SxsiTest, IdeImageFormats) {
         EXPECT_EQ(s->mediatype, c.mediatype);
         UINT8 buf[512];
         ASSERT_EQ(sxsi_read(0x01, s->totals - 1, buf, s->size), 0x00);
-        if (!c.fullsize) EXPECT_EQ(buf[0], pattern(unsigned(s->totals - 1), 0, 0));
+        if (!c.fullsize) {
+            EXPECT_EQ(buf[0], pattern(unsigned(s->totals - 1), 0, 0));
+        }
     }
     Bytes truncated = nhd(4, 2, 8, 512);
     truncated.resize(truncated.size() - 1);

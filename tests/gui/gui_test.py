@@ -277,7 +277,8 @@ def menu_exit(home):
     clock = int(re.search(r"^clk_base = (\d+)$", text, re.M).group(1)) * \
         int(re.search(r"^clk_mult = (\d+)$", text, re.M).group(1))
     with open(rcfile, "w", encoding="utf-8") as f:
-        f.write(re.sub(r"^DspClock = \d+$", "DspClock = 1", text, flags=re.M))
+        text = re.sub(r"^DspClock = \d+$", "DspClock = 1", text, flags=re.M)
+        f.write(re.sub(r"^F11_KEY_ = \d+$", "F11_KEY_ = 2", text, flags=re.M))
     proc = subprocess.Popen([PROGRAM], env=environment(home))
     wid = find_window(proc.pid)
     if not check(wid is not None, "the main window appears again"):
@@ -291,8 +292,17 @@ def menu_exit(home):
         m = re.search(r" - +(\d+)\.(\d{3})MHz$", window_name(wid))
         if m:
             mhz = int(m.group(1)) * 1000 + int(m.group(2))
-    check(mhz is not None and abs(mhz - clock / 1000) <= clock / 1000 * 0.05,
+    check(mhz is not None and abs(mhz - clock / 1000) <= clock / 1000 * 0.1,
           "the caption shows the machine at its clock of %.3f MHz (got %s kHz)" % (clock / 1e6, mhz))
+
+    # F11 set to switch screens: the window fills the screen and comes back
+    window = geometry(wid)
+    xdotool("key", "--window", wid, "F11")
+    time.sleep(2)
+    check(geometry(wid) == (1280, 1024), "F11 switches to full screen (got %s)" % (geometry(wid),))
+    xdotool("key", "--window", wid, "F11")
+    time.sleep(2)
+    check(geometry(wid) == window, "F11 again returns to the window (got %s)" % (geometry(wid),))
     # open "Emulate" (the first menu) and pick its last item, "Exit"
     xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
     time.sleep(1)

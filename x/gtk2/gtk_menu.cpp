@@ -1064,14 +1064,13 @@ GtkWidget *create_menu(void)
             gtk_action_set_sensitive(action, FALSE);
         }
     }
-    if (!statsave_available) {
-        for (int n = 0; n < 10; n++) {
-            char name[16];
-            std::snprintf(name, sizeof(name), "stat%02dsave", n);
-            gtk_action_set_sensitive(gtk_action_group_get_action(menu_hdl.action_group, name), FALSE);
-            std::snprintf(name, sizeof(name), "stat%02dload", n);
-            gtk_action_set_sensitive(gtk_action_group_get_action(menu_hdl.action_group, name), FALSE);
-        }
+    // no save-state container in this build
+    for (int n = 0; n < 10; n++) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "stat%02dsave", n);
+        gtk_action_set_sensitive(gtk_action_group_get_action(menu_hdl.action_group, name), FALSE);
+        std::snprintf(name, sizeof(name), "stat%02dload", n);
+        gtk_action_set_sensitive(gtk_action_group_get_action(menu_hdl.action_group, name), FALSE);
     }
 
     xmenu_visible_item(nullptr, "DebugSSMenu", vq7cfg.debugss != 0);
