@@ -5,6 +5,7 @@
 #include "bios/bios09.h"
 #include "bios/biosioemu.h"
 #include "bios/biosmem.h"
+#include "common/byteorder.h"
 #include "cpucore.h"
 #include "io/cgrom.h"
 #include "io/crtc.h"
@@ -76,7 +77,7 @@ UCWTBL readucw(void)
 {
     UINT8 b[42];
     memr_reads(CPU_DS, CPU_BX, b, sizeof(b));
-    auto w = [&b](UINT pos) { return (UINT16)(b[pos] | (b[pos + 1] << 8)); };
+    auto w = [&b](UINT pos) { return loadle16(b + pos); };
     UCWTBL u;
     u.GBON_PTN = b[0];
     u.GBBCC = b[1];
@@ -97,12 +98,6 @@ UCWTBL readucw(void)
     u.GBDTYP = b[40];
     u.GBFILL = b[41];
     return u;
-}
-
-void setw(UINT8 *p, UINT16 value)
-{
-    p[0] = (UINT8)value;
-    p[1] = (UINT8)(value >> 8);
 }
 
 // Port writes go to the replay queue while a virtual-8086 guest runs the
@@ -221,8 +216,8 @@ void multiarea(void)
     for (UINT count = CPU_DL; count && area < 4; count--, area++, off += 4) {
         const UINT16 start = memr_read16(seg, off) >> 1;
         const UINT16 lines = (UINT16)(memr_read16(seg, (UINT16)(off + 2)) * raster);
-        setw(para + GDC_SCROLL + 4 * area, start);
-        setw(para + GDC_SCROLL + 4 * area + 2, lines);
+        storele16(para + GDC_SCROLL + 4 * area, start);
+        storele16(para + GDC_SCROLL + 4 * area + 2, lines);
     }
     gdcs.textdisp |= GDCSCRN_ALLDRAW2;
     screenupdate();
@@ -244,8 +239,8 @@ void cursorpos(void)
 {
     UINT8 *para = gdc.m.para + GDC_CSRW;
     const UINT16 pos = CPU_DX >> 1;
-    if ((UINT16)(para[0] | (para[1] << 8)) != pos) {
-        setw(para, pos);
+    if (loadle16(para) != pos) {
+        storele16(para, pos);
         gdcs.textdisp |= GDCSCRN_EXT;
     }
 }
@@ -436,18 +431,18 @@ void figure(void)
             d = (UINT16)(((dy - dx) & 0x7FFF) / 2);
             break;
         }
-        setw(vect.D2, d2);
-        setw(vect.D, d);
-        setw(vect.DM, d);
-        setw(vect.D1, 0xFFFF);
-        setw(vect.DC, 3);
+        storele16(vect.D2, d2);
+        storele16(vect.D, d);
+        storele16(vect.DM, d);
+        storele16(vect.D1, 0xFFFF);
+        storele16(vect.DC, 3);
     } else if (u.GBDTYP >= 3) {
         vect.ope = (UINT8)((u.GBDSP & 7) + 0x20);
-        setw(vect.DC, u.GBLNG1);
-        setw(vect.D, (UINT16)(u.GBCIR - 1));
-        setw(vect.D2, (UINT16)((UINT16)(u.GBCIR - 1) >> 1));
-        setw(vect.D1, 0x3FFF);
-        setw(vect.DM, (u.GBDTYP == 4) ? u.GBMDOT : 0);
+        storele16(vect.DC, u.GBLNG1);
+        storele16(vect.D, (UINT16)(u.GBCIR - 1));
+        storele16(vect.D2, (UINT16)((UINT16)(u.GBCIR - 1) >> 1));
+        storele16(vect.D1, 0x3FFF);
+        storele16(vect.DM, (u.GBDTYP == 4) ? u.GBMDOT : 0);
     }
     const UINT32 at = csrw(u.GBSX1, u.GBSY1);
     UINT32 last = at;
@@ -481,11 +476,11 @@ void character(void)
     GDCVECT vect = {};
     vect.ope = (UINT8)((u.GBDSP & 7) + 0x10);
     if (u.GBLNG1) {
-        setw(vect.DC, (UINT16)((u.GBLNG2 - 1) & 0x3FFF));
-        setw(vect.D, u.GBLNG1);
+        storele16(vect.DC, (UINT16)((u.GBLNG2 - 1) & 0x3FFF));
+        storele16(vect.D, u.GBLNG1);
     } else {
-        setw(vect.DC, 7);
-        setw(vect.D, 7);
+        storele16(vect.DC, 7);
+        storele16(vect.D, 7);
     }
     const UINT32 at = csrw(u.GBSX1, u.GBSY1);
     UINT32 last = at;
@@ -727,7 +722,7 @@ UINT8 bios0x18_30(UINT8 rate, UINT8 scrn)
     std::memcpy(s + GDC_SYNC, gdcslavesync[slave], 8);
     slavepitch((slave & 1) != 0);
     if ((scrn & 0x30) == 0x10) {
-        setw(s + GDC_SCROLL, 0x1F40);
+        storele16(s + GDC_SCROLL, 0x1F40);
     }
     if (!(scrn & 0x20) && (mem[0x054C] & 0x40)) {
         gdc.mode1 |= 0x10;
@@ -807,7 +802,7 @@ void bios0x18_42(UINT8 mode)
                 gdcs.grphdisp |= GDCSCRN_EXT;
             }
             if (crtmode & 1) {
-                setw(s + GDC_SCROLL, 0x1F40);
+                storele16(s + GDC_SCROLL, 0x1F40);
             }
             if (mem[0x054D] & 0x04) {
                 s[GDC_SCROLL + 3] = 0x40;

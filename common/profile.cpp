@@ -234,10 +234,20 @@ UINT profile_enum(const char *filename, void *arg, PROFILEENUMPROC proc) {
         return 0;
     }
     char section[256] = "";
-    char line[512];
+    // a key line with a quoted path of MAX_PATH bytes fits; a longer line
+    // is skipped, never cut into a shorter value
+    std::string line(PROFILE_LINEMAX + 1, '\0');
+    UINT lineno = 0;
     UINT ret = 0;
-    while (textfile_read(tfh, line, sizeof(line)) == SUCCESS) {
-        const ParsedLine pl = parseline(line, static_cast<UINT>(strlen(line)));
+    while (textfile_read(tfh, line.data(), static_cast<UINT>(line.size())) == SUCCESS) {
+        lineno++;
+        const UINT len = static_cast<UINT>(strlen(line.c_str()));
+        if (len >= PROFILE_LINEMAX) {
+            fprintf(stderr, "%s: line %u is longer than %u bytes and is skipped\n", filename,
+                    lineno, PROFILE_LINEMAX - 1);
+            continue;
+        }
+        const ParsedLine pl = parseline(line.data(), len);
         if (pl.kind == LineKind::section) {
             copyvalue(section, sizeof(section), pl.name, pl.namelen);
         } else if (pl.kind == LineKind::key) {

@@ -15,6 +15,10 @@ typedef struct tagProfileHandle *PFILEH;
 // Called for every key line; a non-zero result stops the enumeration.
 typedef UINT (*PROFILEENUMPROC)(void *arg, const char *section, const char *key, const char *value);
 
+// The enumeration reads lines of fewer bytes than this (a key and a quoted
+// value of MAX_PATH bytes fit); a longer line is skipped with a message.
+constexpr UINT PROFILE_LINEMAX = 2 * MAX_PATH + 64;
+
 UINT profile_enum(const char *filename, void *arg, PROFILEENUMPROC proc);
 
 PFILEH profile_open(const char *filename, UINT flags);

@@ -6,6 +6,8 @@
 
 #include "cpucore.h"
 
+#define I286_CLOCK(c) (CPU_REMAINCLOCK -= (c))
+
 typedef void (*I286OP)(void);
 typedef void (*I286OPEA)(UINT op);
 
@@ -130,6 +132,117 @@ inline UINT8 *reg16p_b20(UINT op)
 UINT32 calc_ea_dst(UINT op);
 UINT16 calc_lea(UINT op);
 UINT16 calc_a(UINT op, UINT32 *seg);
+
+// ---- operands by width: T is UINT8 or UINT16 ------------------------------------
+
+template <typename T>
+inline T *reg_b53(UINT op)
+{
+    if constexpr (sizeof(T) == 1) {
+        return reg8_b53(op);
+    } else {
+        return reg16_b53(op);
+    }
+}
+
+template <typename T>
+inline T *reg_b20(UINT op)
+{
+    if constexpr (sizeof(T) == 1) {
+        return reg8_b20(op);
+    } else {
+        return reg16_b20(op);
+    }
+}
+
+template <typename T>
+inline T i286_rd(UINT32 adrs)
+{
+    if constexpr (sizeof(T) == 1) {
+        return i286_rd8(adrs);
+    } else {
+        return i286_rd16(adrs);
+    }
+}
+
+template <typename T>
+inline void i286_wr(UINT32 adrs, UINT value)
+{
+    if constexpr (sizeof(T) == 1) {
+        i286_wr8(adrs, static_cast<UINT8>(value));
+    } else {
+        i286_wr16(adrs, static_cast<UINT16>(value));
+    }
+}
+
+// The operand at adrs can be changed in place in mem.
+template <typename T>
+inline bool i286_direct(UINT32 adrs)
+{
+    if constexpr (sizeof(T) == 1) {
+        return adrs < I286_DIRECT;
+    } else {
+        return i286_direct16(adrs);
+    }
+}
+
+// The ModR/M operand as a source, charging regclk or memclk.
+template <typename T>
+inline T i286_src_ea(UINT op, UINT regclk, UINT memclk)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(regclk);
+        return *reg_b20<T>(op);
+    }
+    I286_CLOCK(memclk);
+    return i286_rd<T>(calc_ea_dst(op));
+}
+
+// value to the ModR/M operand, charging regclk or memclk.
+template <typename T>
+inline void i286_dst_ea(UINT op, UINT regclk, UINT memclk, UINT value)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(regclk);
+        *reg_b20<T>(op) = static_cast<T>(value);
+    } else {
+        I286_CLOCK(memclk);
+        i286_wr<T>(calc_ea_dst(op), value);
+    }
+}
+
+// The memory operand at madr replaced by f(old value).
+template <typename T, typename F>
+inline void i286_rmw(UINT32 madr, F f)
+{
+    if constexpr (sizeof(T) == 1) {
+        if (madr < I286_DIRECT) {
+            mem[madr] = f(mem[madr]);
+        } else {
+            memp_write8(madr, f(memp_read8(madr)));
+        }
+    } else {
+        if (i286_direct16(madr)) {
+            st16(mem + madr, f(ld16(mem + madr)));
+        } else {
+            memp_write16(madr, f(memp_read16(madr)));
+        }
+    }
+}
+
+// The ModR/M operand replaced by f(old value), charging regclk or memclk.
+template <typename T, typename F>
+inline void i286_rmw_ea(UINT op, UINT regclk, UINT memclk, F f)
+{
+    if (op >= 0xc0) {
+        I286_CLOCK(regclk);
+        T *p = reg_b20<T>(op);
+        *p = f(*p);
+        return;
+    }
+    I286_CLOCK(memclk);
+    i286_rmw<T>(calc_ea_dst(op), f);
+}
 
 // Base of a selector: descriptor base in protected mode, else selector x 16.
 inline UINT32 i286_segbase(UINT16 sel)
@@ -271,6 +384,17 @@ inline UINT16 alu_xor16(UINT a, UINT b)
     return static_cast<UINT16>(r);
 }
 
+// CMP: SUB for the flags only.
+inline UINT8 alu_cmp8(UINT a, UINT b)
+{
+    return alu_sub8(a, b);
+}
+
+inline UINT16 alu_cmp16(UINT a, UINT b)
+{
+    return alu_sub16(a, b);
+}
+
 // INC and DEC keep CF.
 inline UINT8 alu_inc8(UINT a)
 {
@@ -371,4 +495,3 @@ inline void i286_segprefix(UINT32 base, I286OP const *table)
     i286_restorefix();
 }
 
-#define I286_CLOCK(c) (CPU_REMAINCLOCK -= (c))

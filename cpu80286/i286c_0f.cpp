@@ -9,27 +9,6 @@ inline void cts_fault(void)
     i286c_intnum(6, static_cast<UINT16>(CPU_IP - 3));
 }
 
-inline void store16(UINT op, UINT regclk, UINT memclk, UINT16 value)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        *reg16_b20(op) = value;
-    } else {
-        I286_CLOCK(memclk);
-        memp_write16(calc_ea_dst(op), value);
-    }
-}
-
-inline UINT16 load16(UINT op, UINT regclk, UINT memclk)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        return *reg16_b20(op);
-    }
-    I286_CLOCK(memclk);
-    return memp_read16(calc_ea_dst(op));
-}
-
 // Cache of the descriptor a selector names: limit and base.
 void loaddesc(UINT16 sel, I286DTR *cache)
 {
@@ -42,36 +21,36 @@ void loaddesc(UINT16 sel, I286DTR *cache)
 
 void _sldt(UINT op)
 {
-    store16(op, 2, 3, CPU_LDTR);
+    i286_dst_ea<UINT16>(op, 2, 3, CPU_LDTR);
 }
 
 void _str(UINT op)
 {
-    store16(op, 3, 6, CPU_TR);
+    i286_dst_ea<UINT16>(op, 3, 6, CPU_TR);
 }
 
 void _lldt(UINT op)
 {
-    const UINT16 sel = load16(op, 17, 19);
+    const UINT16 sel = i286_src_ea<UINT16>(op, 17, 19);
     CPU_LDTR = sel;
     loaddesc(sel, &CPU_LDTRC);
 }
 
 void _ltr(UINT op)
 {
-    const UINT16 sel = load16(op, 17, 19);
+    const UINT16 sel = i286_src_ea<UINT16>(op, 17, 19);
     CPU_TR = sel;
     loaddesc(sel, &CPU_TRC);
 }
 
 void _verr(UINT op)
 {
-    load16(op, 14, 16);
+    i286_src_ea<UINT16>(op, 14, 16);
 }
 
 void _verw(UINT op)
 {
-    load16(op, 14, 16);
+    i286_src_ea<UINT16>(op, 14, 16);
 }
 
 void storedtr(UINT op, UINT clk, const I286DTR &dtr)
@@ -122,12 +101,12 @@ void _lidt(UINT op)
 
 void _smsw(UINT op)
 {
-    store16(op, 2, 3, CPU_MSW);
+    i286_dst_ea<UINT16>(op, 2, 3, CPU_MSW);
 }
 
 void _lmsw(UINT op)
 {
-    const UINT16 msw = load16(op, 3, 6);
+    const UINT16 msw = i286_src_ea<UINT16>(op, 3, 6);
     CPU_MSW = static_cast<UINT16>(msw | (CPU_MSW & 1));
 }
 

@@ -1,11 +1,12 @@
 // Immediate group 80h-83h: ALU operation r/m, immediate.
 #include "i286c_ops.h"
 
-// Byte operand in place (register or mem); the member reads the imm8.
-#define OP8X_R8(name, f, store)                                                      \
+// Operand in place (register or mem) or on the memory bus; the byte members
+// read the imm8 themselves.
+#define OP8X(name, store)                                                            \
     void _##name##_r8_i(UINT8 *p)                                                    \
     {                                                                                \
-        const UINT8 r = f(*p, i286_fetch8());                                        \
+        const UINT8 r = alu_##name##8(*p, i286_fetch8());                            \
         if (store) {                                                                 \
             *p = r;                                                                  \
         }                                                                            \
@@ -13,46 +14,34 @@
     void _##name##_ext8_i(UINT32 madr)                                               \
     {                                                                                \
         const UINT src = i286_fetch8();                                              \
-        const UINT8 r = f(memp_read8(madr), src);                                    \
+        const UINT8 r = alu_##name##8(memp_read8(madr), src);                        \
         if (store) {                                                                 \
             memp_write8(madr, r);                                                    \
         }                                                                            \
     }                                                                                \
     void _##name##_r16_i(UINT8 *p, UINT32 src)                                       \
     {                                                                                \
-        const UINT16 r = f##16(ld16(p), src);                                        \
+        const UINT16 r = alu_##name##16(ld16(p), src);                               \
         if (store) {                                                                 \
             st16(p, r);                                                              \
         }                                                                            \
     }                                                                                \
     void _##name##_ext16_i(UINT32 madr, UINT32 src)                                  \
     {                                                                                \
-        const UINT16 r = f##16(memp_read16(madr), src);                              \
+        const UINT16 r = alu_##name##16(memp_read16(madr), src);                     \
         if (store) {                                                                 \
             memp_write16(madr, r);                                                   \
         }                                                                            \
     }
 
-namespace {
-inline UINT8 alu_add(UINT a, UINT b) { return alu_add8(a, b); }
-inline UINT8 alu_or(UINT a, UINT b) { return alu_or8(a, b); }
-inline UINT8 alu_adc(UINT a, UINT b) { return alu_adc8(a, b); }
-inline UINT8 alu_sbb(UINT a, UINT b) { return alu_sbb8(a, b); }
-inline UINT8 alu_and(UINT a, UINT b) { return alu_and8(a, b); }
-inline UINT8 alu_sub(UINT a, UINT b) { return alu_sub8(a, b); }
-inline UINT8 alu_xor(UINT a, UINT b) { return alu_xor8(a, b); }
-inline UINT8 alu_cmp(UINT a, UINT b) { return alu_sub8(a, b); }
-inline UINT16 alu_cmp16(UINT a, UINT b) { return alu_sub16(a, b); }
-} // namespace
-
-OP8X_R8(add, alu_add, true)
-OP8X_R8(or, alu_or, true)
-OP8X_R8(adc, alu_adc, true)
-OP8X_R8(sbb, alu_sbb, true)
-OP8X_R8(and, alu_and, true)
-OP8X_R8(sub, alu_sub, true)
-OP8X_R8(xor, alu_xor, true)
-OP8X_R8(cmp, alu_cmp, false)
+OP8X(add, true)
+OP8X(or, true)
+OP8X(adc, true)
+OP8X(sbb, true)
+OP8X(and, true)
+OP8X(sub, true)
+OP8X(xor, true)
+OP8X(cmp, false)
 
 namespace {
 

@@ -32,118 +32,50 @@ inline void mulflags(bool over)
     i286_setflagl(static_cast<UINT8>((CPU_FLAG & ~C_FLAG) | (over ? C_FLAG : 0)));
 }
 
-inline UINT src8(UINT op, UINT regclk, UINT memclk)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        return *reg8_b20(op);
-    }
-    I286_CLOCK(memclk);
-    return i286_rd8(calc_ea_dst(op));
-}
-
-inline UINT src16(UINT op, UINT regclk, UINT memclk)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        return *reg16_b20(op);
-    }
-    I286_CLOCK(memclk);
-    return i286_rd16(calc_ea_dst(op));
-}
-
 } // namespace
 
 void _test_ea8_data8(UINT op)
 {
-    const UINT d = src8(op, 2, 6);
+    const UINT d = i286_src_ea<UINT8>(op, 2, 6);
     alu_and8(d, i286_fetch8());
 }
 
 void _test_ea16_data16(UINT op)
 {
-    const UINT d = src16(op, 2, 6);
+    const UINT d = i286_src_ea<UINT16>(op, 2, 6);
     alu_and16(d, i286_fetch16());
 }
 
 void _not_ea8(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT8 *p = reg8_b20(op);
-        *p = static_cast<UINT8>(~*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (madr < I286_DIRECT) {
-        mem[madr] = static_cast<UINT8>(~mem[madr]);
-    } else {
-        memp_write8(madr, static_cast<UINT8>(~memp_read8(madr)));
-    }
+    i286_rmw_ea<UINT8>(op, 2, 7, [](UINT v) { return static_cast<UINT8>(~v); });
 }
 
 void _not_ea16(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT16 *p = reg16_b20(op);
-        *p = static_cast<UINT16>(~*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (i286_direct16(madr)) {
-        st16(mem + madr, static_cast<UINT16>(~ld16(mem + madr)));
-    } else {
-        memp_write16(madr, static_cast<UINT16>(~memp_read16(madr)));
-    }
+    i286_rmw_ea<UINT16>(op, 2, 7, [](UINT v) { return static_cast<UINT16>(~v); });
 }
 
 void _neg_ea8(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT8 *p = reg8_b20(op);
-        *p = neg8(*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (madr < I286_DIRECT) {
-        mem[madr] = neg8(mem[madr]);
-    } else {
-        memp_write8(madr, neg8(memp_read8(madr)));
-    }
+    i286_rmw_ea<UINT8>(op, 2, 7, [](UINT v) { return neg8(v); });
 }
 
 void _neg_ea16(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT16 *p = reg16_b20(op);
-        *p = neg16(*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (i286_direct16(madr)) {
-        st16(mem + madr, neg16(ld16(mem + madr)));
-    } else {
-        memp_write16(madr, neg16(memp_read16(madr)));
-    }
+    i286_rmw_ea<UINT16>(op, 2, 7, [](UINT v) { return neg16(v); });
 }
 
 void _mul_ea8(UINT op)
 {
-    const UINT s = src8(op, 13, 16);
+    const UINT s = i286_src_ea<UINT8>(op, 13, 16);
     CPU_AX = static_cast<UINT16>(CPU_AL * s);
     mulflags(CPU_AH != 0);
 }
 
 void _mul_ea16(UINT op)
 {
-    const UINT s = src16(op, 21, 24);
+    const UINT s = i286_src_ea<UINT16>(op, 21, 24);
     const UINT32 p = static_cast<UINT32>(CPU_AX) * s;
     CPU_AX = static_cast<UINT16>(p);
     CPU_DX = static_cast<UINT16>(p >> 16);
@@ -152,7 +84,7 @@ void _mul_ea16(UINT op)
 
 void _imul_ea8(UINT op)
 {
-    const SINT32 s = static_cast<SINT8>(src8(op, 13, 16));
+    const SINT32 s = static_cast<SINT8>(i286_src_ea<UINT8>(op, 13, 16));
     const SINT32 p = static_cast<SINT8>(CPU_AL) * s;
     CPU_AX = static_cast<UINT16>(p);
     mulflags(p < -128 || p > 127);
@@ -160,7 +92,7 @@ void _imul_ea8(UINT op)
 
 void _imul_ea16(UINT op)
 {
-    const SINT32 s = static_cast<SINT16>(src16(op, 21, 24));
+    const SINT32 s = static_cast<SINT16>(i286_src_ea<UINT16>(op, 21, 24));
     const SINT32 p = static_cast<SINT16>(CPU_AX) * s;
     CPU_AX = static_cast<UINT16>(p);
     CPU_DX = static_cast<UINT16>(static_cast<UINT32>(p) >> 16);
@@ -228,7 +160,7 @@ bool i286_idiv16(UINT s)
     void name(UINT op)                                                               \
     {                                                                                \
         const UINT16 ip = static_cast<UINT16>(CPU_IP - 2);                           \
-        const UINT s = src##width(op, rc, mc);                                       \
+        const UINT s = i286_src_ea<UINT##width>(op, rc, mc);                         \
         if (!fn(s)) {                                                                \
             diverror(ip);                                                            \
         }                                                                            \

@@ -3,94 +3,34 @@
 
 void _inc_ea8(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT8 *p = reg8_b20(op);
-        *p = alu_inc8(*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (madr < I286_DIRECT) {
-        mem[madr] = alu_inc8(mem[madr]);
-    } else {
-        memp_write8(madr, alu_inc8(memp_read8(madr)));
-    }
+    i286_rmw_ea<UINT8>(op, 2, 7, [](UINT v) { return alu_inc8(v); });
 }
 
 void _dec_ea8(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT8 *p = reg8_b20(op);
-        *p = alu_dec8(*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (madr < I286_DIRECT) {
-        mem[madr] = alu_dec8(mem[madr]);
-    } else {
-        memp_write8(madr, alu_dec8(memp_read8(madr)));
-    }
+    i286_rmw_ea<UINT8>(op, 2, 7, [](UINT v) { return alu_dec8(v); });
 }
 
 void _inc_ea16(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT16 *p = reg16_b20(op);
-        *p = alu_inc16(*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (i286_direct16(madr)) {
-        st16(mem + madr, alu_inc16(ld16(mem + madr)));
-    } else {
-        memp_write16(madr, alu_inc16(memp_read16(madr)));
-    }
+    i286_rmw_ea<UINT16>(op, 2, 7, [](UINT v) { return alu_inc16(v); });
 }
 
 void _dec_ea16(UINT op)
 {
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT16 *p = reg16_b20(op);
-        *p = alu_dec16(*p);
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (i286_direct16(madr)) {
-        st16(mem + madr, alu_dec16(ld16(mem + madr)));
-    } else {
-        memp_write16(madr, alu_dec16(memp_read16(madr)));
-    }
+    i286_rmw_ea<UINT16>(op, 2, 7, [](UINT v) { return alu_dec16(v); });
 }
-
-namespace {
-inline UINT16 operand16(UINT op, UINT regclk, UINT memclk)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        return *reg16_b20(op);
-    }
-    I286_CLOCK(memclk);
-    return i286_rd16(calc_ea_dst(op));
-}
-} // namespace
 
 void _call_ea16(UINT op)
 {
-    const UINT16 target = operand16(op, 7, 11);
+    const UINT16 target = i286_src_ea<UINT16>(op, 7, 11);
     i286_push(CPU_IP);
     CPU_IP = target;
 }
 
 void _jmp_ea16(UINT op)
 {
-    CPU_IP = operand16(op, 7, 11);
+    CPU_IP = i286_src_ea<UINT16>(op, 7, 11);
 }
 
 void _call_far_ea16(UINT op)
@@ -125,18 +65,13 @@ void _jmp_far_ea16(UINT op)
 
 void _push_ea16(UINT op)
 {
-    i286_push(operand16(op, 3, 5));
+    i286_push(i286_src_ea<UINT16>(op, 3, 5));
 }
 
 void _pop_ea16(UINT op)
 {
     const UINT16 v = i286_pop();
-    I286_CLOCK(5);
-    if (op >= 0xc0) {
-        *reg16_b20(op) = v;
-    } else {
-        i286_wr16(calc_ea_dst(op), v);
-    }
+    i286_dst_ea<UINT16>(op, 5, 5, v);
 }
 
 namespace {

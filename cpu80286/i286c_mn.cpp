@@ -9,18 +9,17 @@ namespace {
 
 // ---- ALU family -----------------------------------------------------------
 
-typedef UINT8 (*ALU8)(UINT a, UINT b);
-typedef UINT16 (*ALU16)(UINT a, UINT b);
-
-template <ALU8 F, bool STORE>
-inline void alu_ea_r8(void)
+// F is the operation of width T (UINT8 or UINT16); without STORE only the
+// flags are kept (CMP).
+template <typename T, T (*F)(UINT a, UINT b), bool STORE>
+inline void alu_ea_r(void)
 {
     const UINT op = i286_fetch8();
-    const UINT src = *reg8_b53(op);
+    const UINT src = *reg_b53<T>(op);
     if (op >= 0xc0) {
         I286_CLOCK(2);
-        UINT8 *dst = reg8_b20(op);
-        const UINT8 r = F(*dst, src);
+        T *dst = reg_b20<T>(op);
+        const T r = F(*dst, src);
         if (STORE) {
             *dst = r;
         }
@@ -28,107 +27,45 @@ inline void alu_ea_r8(void)
     }
     I286_CLOCK(STORE ? 7 : 6);
     const UINT32 madr = calc_ea_dst(op);
-    if (!STORE) {
-        F(i286_rd8(madr), src);
-    } else if (madr < I286_DIRECT) {
-        mem[madr] = F(mem[madr], src);
+    if (STORE) {
+        i286_rmw<T>(madr, [src](UINT v) { return F(v, src); });
     } else {
-        memp_write8(madr, F(memp_read8(madr), src));
+        F(i286_rd<T>(madr), src);
     }
 }
 
-template <ALU16 F, bool STORE>
-inline void alu_ea_r16(void)
+template <typename T, T (*F)(UINT a, UINT b), bool STORE>
+inline void alu_r_ea(void)
 {
     const UINT op = i286_fetch8();
-    const UINT src = *reg16_b53(op);
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        UINT16 *dst = reg16_b20(op);
-        const UINT16 r = F(*dst, src);
-        if (STORE) {
-            *dst = r;
-        }
-        return;
-    }
-    I286_CLOCK(STORE ? 7 : 6);
-    const UINT32 madr = calc_ea_dst(op);
-    if (!STORE) {
-        F(i286_rd16(madr), src);
-    } else if (i286_direct16(madr)) {
-        st16(mem + madr, F(ld16(mem + madr), src));
-    } else {
-        memp_write16(madr, F(memp_read16(madr), src));
-    }
-}
-
-template <ALU8 F, bool STORE>
-inline void alu_r8_ea(void)
-{
-    const UINT op = i286_fetch8();
-    UINT8 *dst = reg8_b53(op);
-    UINT src;
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        src = *reg8_b20(op);
-    } else {
-        I286_CLOCK(STORE ? 7 : 6);
-        src = i286_rd8(calc_ea_dst(op));
-    }
-    const UINT8 r = F(*dst, src);
+    T *dst = reg_b53<T>(op);
+    const UINT src = i286_src_ea<T>(op, 2, STORE ? 7 : 6);
+    const T r = F(*dst, src);
     if (STORE) {
         *dst = r;
     }
 }
 
-template <ALU16 F, bool STORE>
-inline void alu_r16_ea(void)
-{
-    const UINT op = i286_fetch8();
-    UINT16 *dst = reg16_b53(op);
-    UINT src;
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        src = *reg16_b20(op);
-    } else {
-        I286_CLOCK(STORE ? 7 : 6);
-        src = i286_rd16(calc_ea_dst(op));
-    }
-    const UINT16 r = F(*dst, src);
-    if (STORE) {
-        *dst = r;
-    }
-}
-
-template <ALU8 F, bool STORE>
-inline void alu_al_data8(void)
+template <typename T, T (*F)(UINT a, UINT b), bool STORE>
+inline void alu_acc_data(void)
 {
     I286_CLOCK(3);
-    const UINT8 r = F(CPU_AL, i286_fetch8());
+    T *acc = reg_b20<T>(0); // AL or AX
+    const T r = F(*acc, sizeof(T) == 1 ? i286_fetch8() : i286_fetch16());
     if (STORE) {
-        CPU_AL = r;
-    }
-}
-
-template <ALU16 F, bool STORE>
-inline void alu_ax_data16(void)
-{
-    I286_CLOCK(3);
-    const UINT16 r = F(CPU_AX, i286_fetch16());
-    if (STORE) {
-        CPU_AX = r;
+        *acc = r;
     }
 }
 
 } // namespace
 
 #define ALU_FAMILY(name, store)                                                      \
-    void _##name##_ea_r8(void) { alu_ea_r8<alu_##name##8, store>(); }               \
-    void _##name##_ea_r16(void) { alu_ea_r16<alu_##name##16, store>(); }            \
-    void _##name##_r8_ea(void) { alu_r8_ea<alu_##name##8, store>(); }               \
-    void _##name##_r16_ea(void) { alu_r16_ea<alu_##name##16, store>(); }            \
-    void _##name##_al_data8(void) { alu_al_data8<alu_##name##8, store>(); }         \
-    void _##name##_ax_data16(void) { alu_ax_data16<alu_##name##16, store>(); }
+    void _##name##_ea_r8(void) { alu_ea_r<UINT8, alu_##name##8, store>(); }         \
+    void _##name##_ea_r16(void) { alu_ea_r<UINT16, alu_##name##16, store>(); }      \
+    void _##name##_r8_ea(void) { alu_r_ea<UINT8, alu_##name##8, store>(); }         \
+    void _##name##_r16_ea(void) { alu_r_ea<UINT16, alu_##name##16, store>(); }      \
+    void _##name##_al_data8(void) { alu_acc_data<UINT8, alu_##name##8, store>(); }  \
+    void _##name##_ax_data16(void) { alu_acc_data<UINT16, alu_##name##16, store>(); }
 
 ALU_FAMILY(add, true)
 ALU_FAMILY(or, true)
@@ -138,58 +75,14 @@ ALU_FAMILY(and, true)
 ALU_FAMILY(sub, true)
 ALU_FAMILY(xor, true)
 
-namespace {
-inline UINT8 alu_cmp8(UINT a, UINT b)
-{
-    return alu_sub8(a, b);
-}
-inline UINT16 alu_cmp16(UINT a, UINT b)
-{
-    return alu_sub16(a, b);
-}
-} // namespace
-
 ALU_FAMILY(cmp, false)
 
 // ---- TEST -----------------------------------------------------------------
 
-void _test_ea_r8(void)
-{
-    const UINT op = i286_fetch8();
-    const UINT src = *reg8_b53(op);
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        alu_and8(*reg8_b20(op), src);
-    } else {
-        I286_CLOCK(6);
-        alu_and8(i286_rd8(calc_ea_dst(op)), src);
-    }
-}
-
-void _test_ea_r16(void)
-{
-    const UINT op = i286_fetch8();
-    const UINT src = *reg16_b53(op);
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        alu_and16(*reg16_b20(op), src);
-    } else {
-        I286_CLOCK(6);
-        alu_and16(i286_rd16(calc_ea_dst(op)), src);
-    }
-}
-
-void _test_al_data8(void)
-{
-    I286_CLOCK(3);
-    alu_and8(CPU_AL, i286_fetch8());
-}
-
-void _test_ax_data16(void)
-{
-    I286_CLOCK(3);
-    alu_and16(CPU_AX, i286_fetch16());
-}
+void _test_ea_r8(void) { alu_ea_r<UINT8, alu_and8, false>(); }
+void _test_ea_r16(void) { alu_ea_r<UINT16, alu_and16, false>(); }
+void _test_al_data8(void) { alu_acc_data<UINT8, alu_and8, false>(); }
+void _test_ax_data16(void) { alu_acc_data<UINT16, alu_and16, false>(); }
 
 // ---- INC and DEC of word registers ---------------------------------------------
 
@@ -212,14 +105,7 @@ namespace {
 void imul_r16_ea(bool imm8)
 {
     const UINT op = i286_fetch8();
-    SINT32 src;
-    if (op >= 0xc0) {
-        I286_CLOCK(21);
-        src = static_cast<SINT16>(*reg16_b20(op));
-    } else {
-        I286_CLOCK(24);
-        src = static_cast<SINT16>(i286_rd16(calc_ea_dst(op)));
-    }
+    const SINT32 src = static_cast<SINT16>(i286_src_ea<UINT16>(op, 21, 24));
     const SINT32 imm = imm8 ? static_cast<SINT8>(i286_fetch8()) : static_cast<SINT16>(i286_fetch16());
     const UINT32 p = static_cast<UINT32>(src * imm);
     *reg16_b53(op) = static_cast<UINT16>(p);
@@ -240,104 +126,50 @@ void _imul_reg_ea_data8(void)
 
 // ---- data movement ---------------------------------------------------------------
 
-void _mov_ea_r8(void)
+namespace {
+
+template <typename T>
+inline void mov_ea_r(void)
 {
     const UINT op = i286_fetch8();
-    const UINT8 src = *reg8_b53(op);
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        *reg8_b20(op) = src;
-    } else {
-        I286_CLOCK(3);
-        i286_wr8(calc_ea_dst(op), src);
-    }
+    i286_dst_ea<T>(op, 2, 3, *reg_b53<T>(op));
 }
 
-void _mov_ea_r16(void)
+template <typename T>
+inline void mov_r_ea(void)
 {
     const UINT op = i286_fetch8();
-    const UINT16 src = *reg16_b53(op);
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        *reg16_b20(op) = src;
-    } else {
-        I286_CLOCK(3);
-        i286_wr16(calc_ea_dst(op), src);
-    }
+    *reg_b53<T>(op) = i286_src_ea<T>(op, 2, 5);
 }
 
-void _mov_r8_ea(void)
+template <typename T>
+inline void xchg_ea_r(void)
 {
     const UINT op = i286_fetch8();
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        *reg8_b53(op) = *reg8_b20(op);
-    } else {
-        I286_CLOCK(5);
-        *reg8_b53(op) = i286_rd8(calc_ea_dst(op));
-    }
-}
-
-void _mov_r16_ea(void)
-{
-    const UINT op = i286_fetch8();
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        *reg16_b53(op) = *reg16_b20(op);
-    } else {
-        I286_CLOCK(5);
-        *reg16_b53(op) = i286_rd16(calc_ea_dst(op));
-    }
-}
-
-void _xchg_ea_r8(void)
-{
-    const UINT op = i286_fetch8();
-    UINT8 *reg = reg8_b53(op);
-    UINT8 *place;
+    T *reg = reg_b53<T>(op);
     if (op >= 0xc0) {
         I286_CLOCK(3);
-        place = reg8_b20(op);
-    } else {
-        I286_CLOCK(5);
-        const UINT32 madr = calc_ea_dst(op);
-        if (madr >= I286_DIRECT) {
-            const UINT8 v = memp_read8(madr);
-            memp_write8(madr, *reg);
-            *reg = v;
-            return;
-        }
-        place = mem + madr;
-    }
-    const UINT8 v = *place;
-    *place = *reg;
-    *reg = v;
-}
-
-void _xchg_ea_r16(void)
-{
-    const UINT op = i286_fetch8();
-    UINT16 *reg = reg16_b53(op);
-    if (op >= 0xc0) {
-        I286_CLOCK(3);
-        UINT16 *place = reg16_b20(op);
-        const UINT16 v = *place;
+        T *place = reg_b20<T>(op);
+        const T v = *place;
         *place = *reg;
         *reg = v;
         return;
     }
     I286_CLOCK(5);
     const UINT32 madr = calc_ea_dst(op);
-    if (i286_direct16(madr)) {
-        const UINT16 v = ld16(mem + madr);
-        st16(mem + madr, *reg);
-        *reg = v;
-    } else {
-        const UINT16 v = memp_read16(madr);
-        memp_write16(madr, *reg);
-        *reg = v;
-    }
+    const T v = i286_rd<T>(madr);
+    i286_wr<T>(madr, *reg);
+    *reg = v;
 }
+
+} // namespace
+
+void _mov_ea_r8(void) { mov_ea_r<UINT8>(); }
+void _mov_ea_r16(void) { mov_ea_r<UINT16>(); }
+void _mov_r8_ea(void) { mov_r_ea<UINT8>(); }
+void _mov_r16_ea(void) { mov_r_ea<UINT16>(); }
+void _xchg_ea_r8(void) { xchg_ea_r<UINT8>(); }
+void _xchg_ea_r16(void) { xchg_ea_r<UINT16>(); }
 
 #define XCHG_AX(reg, n)                                                              \
     void _xchg_ax_##reg(void)                                                        \
@@ -359,14 +191,7 @@ XCHG_AX(di, DI)
 void _mov_ea_seg(void)
 {
     const UINT op = i286_fetch8();
-    const UINT16 v = i286core.s.sreg[(op >> 3) & 3];
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        *reg16_b20(op) = v;
-    } else {
-        I286_CLOCK(3);
-        i286_wr16(calc_ea_dst(op), v);
-    }
+    i286_dst_ea<UINT16>(op, 2, 3, i286core.s.sreg[(op >> 3) & 3]);
 }
 
 void _lea_r16_ea(void)
@@ -385,14 +210,7 @@ void _mov_seg_ea(void)
 {
     const UINT16 opip = static_cast<UINT16>(CPU_IP - 1);
     const UINT op = i286_fetch8();
-    UINT16 sel;
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        sel = *reg16_b20(op);
-    } else {
-        I286_CLOCK(5);
-        sel = i286_rd16(calc_ea_dst(op));
-    }
+    const UINT16 sel = i286_src_ea<UINT16>(op, 2, 5);
     const UINT32 base = i286_segbase(sel);
     switch ((op >> 3) & 3) {
     case 0:

@@ -82,5 +82,33 @@ extern const I286SFTE8CL sft_e8cl_table[8];
 extern const I286SFTR16CL sft_r16cl_table[8];
 extern const I286SFTE16CL sft_e16cl_table[8];
 
+// Shift or rotate of the ModR/M operand (T is UINT8 or UINT16) by a count
+// from CL, or with IMM from the byte after the address, given to the handler
+// as COUNT(func, count).
+template <typename T, bool IMM, UINT (*COUNT)(UINT func, UINT c)>
+inline void i286_shift_ea_n(void)
+{
+    constexpr bool WORD = sizeof(T) == 2;
+    const UINT op = i286_fetch8();
+    const UINT func = (op >> 3) & 7;
+    if (op >= 0xc0) {
+        I286_CLOCK(5);
+        const UINT c = IMM ? i286_fetch8() : CPU_CL;
+        I286_CLOCK(c);
+        UINT8 *p = WORD ? reg16p_b20(op) : reg8_b20(op);
+        (WORD ? sft_r16cl_table : sft_r8cl_table)[func](p, COUNT(func, c));
+        return;
+    }
+    I286_CLOCK(8);
+    const UINT32 madr = calc_ea_dst(op);
+    const UINT c = IMM ? i286_fetch8() : CPU_CL;
+    I286_CLOCK(c);
+    if (i286_direct<T>(madr)) {
+        (WORD ? sft_r16cl_table : sft_r8cl_table)[func](mem + madr, COUNT(func, c));
+    } else {
+        (WORD ? sft_e16cl_table : sft_e8cl_table)[func](madr, COUNT(func, c));
+    }
+}
+
 // 0Fh (i286c_0f.cpp).
 void i286c_cts(void);

@@ -5,14 +5,42 @@
 
 namespace {
 
-inline UINT16 step8(void)
+// T is UINT8 or UINT16: the element of the string.
+template <typename T>
+inline UINT16 step(void)
 {
-    return (CPU_FLAG & D_FLAG) ? 0xffff : 1;
+    constexpr UINT16 size = sizeof(T);
+    return (CPU_FLAG & D_FLAG) ? static_cast<UINT16>(0 - size) : size;
 }
 
-inline UINT16 step16(void)
+template <typename T>
+inline UINT inport(void)
 {
-    return (CPU_FLAG & D_FLAG) ? 0xfffe : 2;
+    if constexpr (sizeof(T) == 1) {
+        return iocore_inp8(CPU_DX);
+    } else {
+        return iocore_inp16(CPU_DX);
+    }
+}
+
+template <typename T>
+inline void outport(UINT v)
+{
+    if constexpr (sizeof(T) == 1) {
+        iocore_out8(CPU_DX, static_cast<UINT8>(v));
+    } else {
+        iocore_out16(CPU_DX, static_cast<UINT16>(v));
+    }
+}
+
+template <typename T>
+inline void compare(UINT a, UINT b)
+{
+    if constexpr (sizeof(T) == 1) {
+        alu_sub8(a, b);
+    } else {
+        alu_sub16(a, b);
+    }
 }
 
 // Back to the first prefix byte: the run loop ends the slice and the whole
@@ -22,419 +50,240 @@ inline void represtart(void)
     CPU_IP -= CPU_PREFIX + 1;
 }
 
-} // namespace
-
 // ---- single operations --------------------------------------------------------
 
-void _movsb(void)
+template <typename T>
+inline void movs(void)
 {
     I286_CLOCK(5);
-    i286_wr8(CPU_ES_BASE + CPU_DI, i286_rd8(CPU_DS_FIX + CPU_SI));
-    const UINT16 d = step8();
+    i286_wr<T>(CPU_ES_BASE + CPU_DI, i286_rd<T>(CPU_DS_FIX + CPU_SI));
+    const UINT16 d = step<T>();
     CPU_SI += d;
     CPU_DI += d;
 }
 
-void _movsw(void)
-{
-    I286_CLOCK(5);
-    i286_wr16(CPU_ES_BASE + CPU_DI, i286_rd16(CPU_DS_FIX + CPU_SI));
-    const UINT16 d = step16();
-    CPU_SI += d;
-    CPU_DI += d;
-}
-
-void _cmpsb(void)
+template <typename T>
+inline void cmps(void)
 {
     I286_CLOCK(8);
-    const UINT src = i286_rd8(CPU_DS_FIX + CPU_SI);
-    const UINT dst = i286_rd8(CPU_ES_BASE + CPU_DI);
-    alu_sub8(src, dst);
-    const UINT16 d = step8();
+    const UINT src = i286_rd<T>(CPU_DS_FIX + CPU_SI);
+    const UINT dst = i286_rd<T>(CPU_ES_BASE + CPU_DI);
+    compare<T>(src, dst);
+    const UINT16 d = step<T>();
     CPU_SI += d;
     CPU_DI += d;
 }
 
-void _cmpsw(void)
-{
-    I286_CLOCK(8);
-    const UINT src = i286_rd16(CPU_DS_FIX + CPU_SI);
-    const UINT dst = i286_rd16(CPU_ES_BASE + CPU_DI);
-    alu_sub16(src, dst);
-    const UINT16 d = step16();
-    CPU_SI += d;
-    CPU_DI += d;
-}
-
-void _stosb(void)
+template <typename T>
+inline void stos(void)
 {
     I286_CLOCK(3);
-    i286_wr8(CPU_ES_BASE + CPU_DI, CPU_AL);
-    CPU_DI += step8();
+    i286_wr<T>(CPU_ES_BASE + CPU_DI, *reg_b20<T>(0));
+    CPU_DI += step<T>();
 }
 
-void _stosw(void)
-{
-    I286_CLOCK(3);
-    i286_wr16(CPU_ES_BASE + CPU_DI, CPU_AX);
-    CPU_DI += step16();
-}
-
-void _lodsb(void)
+template <typename T>
+inline void lods(void)
 {
     I286_CLOCK(5);
-    CPU_AL = i286_rd8(CPU_DS_FIX + CPU_SI);
-    CPU_SI += step8();
+    *reg_b20<T>(0) = i286_rd<T>(CPU_DS_FIX + CPU_SI);
+    CPU_SI += step<T>();
 }
 
-void _lodsw(void)
-{
-    I286_CLOCK(5);
-    CPU_AX = i286_rd16(CPU_DS_FIX + CPU_SI);
-    CPU_SI += step16();
-}
-
-void _scasb(void)
+template <typename T>
+inline void scas(void)
 {
     I286_CLOCK(7);
-    alu_sub8(CPU_AL, i286_rd8(CPU_ES_BASE + CPU_DI));
-    CPU_DI += step8();
+    compare<T>(*reg_b20<T>(0), i286_rd<T>(CPU_ES_BASE + CPU_DI));
+    CPU_DI += step<T>();
 }
 
-void _scasw(void)
-{
-    I286_CLOCK(7);
-    alu_sub16(CPU_AX, i286_rd16(CPU_ES_BASE + CPU_DI));
-    CPU_DI += step16();
-}
-
-void _insb(void)
+template <typename T>
+inline void ins(void)
 {
     I286_CLOCK(5);
-    i286_wr8(CPU_ES_BASE + CPU_DI, iocore_inp8(CPU_DX));
-    CPU_DI += step8();
+    i286_wr<T>(CPU_ES_BASE + CPU_DI, inport<T>());
+    CPU_DI += step<T>();
 }
 
-void _insw(void)
-{
-    I286_CLOCK(5);
-    i286_wr16(CPU_ES_BASE + CPU_DI, iocore_inp16(CPU_DX));
-    CPU_DI += step16();
-}
-
-void _outsb(void)
+template <typename T>
+inline void outs(void)
 {
     I286_CLOCK(3);
-    const UINT8 v = i286_rd8(CPU_DS_FIX + CPU_SI);
-    CPU_SI += step8();
-    iocore_out8(CPU_DX, v);
-}
-
-void _outsw(void)
-{
-    I286_CLOCK(3);
-    const UINT16 v = i286_rd16(CPU_DS_FIX + CPU_SI);
-    CPU_SI += step16();
-    iocore_out16(CPU_DX, v);
+    const UINT v = i286_rd<T>(CPU_DS_FIX + CPU_SI);
+    CPU_SI += step<T>();
+    outport<T>(v);
 }
 
 // ---- repeat loops -------------------------------------------------------------
-// The first element always runs; MOVS, LODS and STOS stop when the slice is
-// used up, the others run to the end.
+// The first element always runs. MOVS, LODS and STOS stop when the slice is
+// used up (rep_sliced), the others run to the end or to the ZF condition
+// (rep_while). The accumulator is AL or AX.
 
-void i286c_rep_movsb(void)
+template <typename F>
+inline void rep_sliced(UINT startclk, UINT clk, F element)
+{
+    I286_CLOCK(startclk);
+    UINT16 cx = CPU_CX;
+    if (!cx) {
+        return;
+    }
+    for (;;) {
+        element();
+        I286_CLOCK(clk);
+        if (!--cx) {
+            break;
+        }
+        if (CPU_REMAINCLOCK <= 0) {
+            represtart();
+            break;
+        }
+    }
+    CPU_CX = cx;
+}
+
+template <typename F, typename C>
+inline void rep_while(UINT clk, F element, C more)
 {
     I286_CLOCK(5);
     UINT16 cx = CPU_CX;
     if (!cx) {
         return;
     }
-    const UINT16 d = step8();
-    UINT16 si = CPU_SI;
-    UINT16 di = CPU_DI;
-    for (;;) {
-        i286_wr8(CPU_ES_BASE + di, i286_rd8(CPU_DS_FIX + si));
-        si += d;
-        di += d;
-        I286_CLOCK(4);
-        if (!--cx) {
-            break;
-        }
-        if (CPU_REMAINCLOCK <= 0) {
-            represtart();
-            break;
-        }
-    }
-    CPU_CX = cx;
-    CPU_SI = si;
-    CPU_DI = di;
-}
-
-void i286c_rep_movsw(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step16();
-    UINT16 si = CPU_SI;
-    UINT16 di = CPU_DI;
-    for (;;) {
-        i286_wr16(CPU_ES_BASE + di, i286_rd16(CPU_DS_FIX + si));
-        si += d;
-        di += d;
-        I286_CLOCK(4);
-        if (!--cx) {
-            break;
-        }
-        if (CPU_REMAINCLOCK <= 0) {
-            represtart();
-            break;
-        }
-    }
-    CPU_CX = cx;
-    CPU_SI = si;
-    CPU_DI = di;
-}
-
-void i286c_rep_stosb(void)
-{
-    I286_CLOCK(4);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step8();
-    UINT16 di = CPU_DI;
-    for (;;) {
-        i286_wr8(CPU_ES_BASE + di, CPU_AL);
-        di += d;
-        I286_CLOCK(3);
-        if (!--cx) {
-            break;
-        }
-        if (CPU_REMAINCLOCK <= 0) {
-            represtart();
-            break;
-        }
-    }
-    CPU_CX = cx;
-    CPU_DI = di;
-}
-
-void i286c_rep_stosw(void)
-{
-    I286_CLOCK(4);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step16();
-    UINT16 di = CPU_DI;
-    for (;;) {
-        i286_wr16(CPU_ES_BASE + di, CPU_AX);
-        di += d;
-        I286_CLOCK(3);
-        if (!--cx) {
-            break;
-        }
-        if (CPU_REMAINCLOCK <= 0) {
-            represtart();
-            break;
-        }
-    }
-    CPU_CX = cx;
-    CPU_DI = di;
-}
-
-void i286c_rep_lodsb(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step8();
-    UINT16 si = CPU_SI;
-    for (;;) {
-        CPU_AL = i286_rd8(CPU_DS_FIX + si);
-        si += d;
-        I286_CLOCK(4);
-        if (!--cx) {
-            break;
-        }
-        if (CPU_REMAINCLOCK <= 0) {
-            represtart();
-            break;
-        }
-    }
-    CPU_CX = cx;
-    CPU_SI = si;
-}
-
-void i286c_rep_lodsw(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step16();
-    UINT16 si = CPU_SI;
-    for (;;) {
-        CPU_AX = i286_rd16(CPU_DS_FIX + si);
-        si += d;
-        I286_CLOCK(4);
-        if (!--cx) {
-            break;
-        }
-        if (CPU_REMAINCLOCK <= 0) {
-            represtart();
-            break;
-        }
-    }
-    CPU_CX = cx;
-    CPU_SI = si;
-}
-
-namespace {
-
-// CMPS: repeat while ZF equals zf.
-template <bool WORD>
-void repcmps(UINT zf)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = WORD ? step16() : step8();
-    UINT16 si = CPU_SI;
-    UINT16 di = CPU_DI;
     do {
-        if (WORD) {
-            const UINT src = i286_rd16(CPU_DS_FIX + si);
-            alu_sub16(src, i286_rd16(CPU_ES_BASE + di));
-        } else {
-            const UINT src = i286_rd8(CPU_DS_FIX + si);
-            alu_sub8(src, i286_rd8(CPU_ES_BASE + di));
-        }
+        element();
+        I286_CLOCK(clk);
+    } while (--cx && more());
+    CPU_CX = cx;
+}
+
+constexpr auto always = [] { return true; };
+
+template <typename T>
+inline void rep_movs(void)
+{
+    const UINT16 d = step<T>();
+    UINT16 si = CPU_SI;
+    UINT16 di = CPU_DI;
+    rep_sliced(5, 4, [&] {
+        i286_wr<T>(CPU_ES_BASE + di, i286_rd<T>(CPU_DS_FIX + si));
         si += d;
         di += d;
-        I286_CLOCK(9);
-        cx--;
-    } while (cx && (CPU_FLAG & Z_FLAG) == zf);
-    CPU_CX = cx;
+    });
     CPU_SI = si;
     CPU_DI = di;
 }
 
-template <bool WORD>
-void repscas(UINT zf)
+template <typename T>
+inline void rep_stos(void)
 {
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = WORD ? step16() : step8();
+    const UINT16 d = step<T>();
     UINT16 di = CPU_DI;
-    do {
-        if (WORD) {
-            alu_sub16(CPU_AX, i286_rd16(CPU_ES_BASE + di));
-        } else {
-            alu_sub8(CPU_AL, i286_rd8(CPU_ES_BASE + di));
-        }
+    rep_sliced(4, 3, [&] {
+        i286_wr<T>(CPU_ES_BASE + di, *reg_b20<T>(0));
         di += d;
-        I286_CLOCK(8);
-        cx--;
-    } while (cx && (CPU_FLAG & Z_FLAG) == zf);
-    CPU_CX = cx;
+    });
     CPU_DI = di;
+}
+
+template <typename T>
+inline void rep_lods(void)
+{
+    const UINT16 d = step<T>();
+    UINT16 si = CPU_SI;
+    rep_sliced(5, 4, [&] {
+        *reg_b20<T>(0) = i286_rd<T>(CPU_DS_FIX + si);
+        si += d;
+    });
+    CPU_SI = si;
+}
+
+// CMPS and SCAS: repeat while ZF equals zf.
+template <typename T>
+void rep_cmps(UINT zf)
+{
+    const UINT16 d = step<T>();
+    UINT16 si = CPU_SI;
+    UINT16 di = CPU_DI;
+    rep_while(9, [&] {
+        const UINT src = i286_rd<T>(CPU_DS_FIX + si);
+        compare<T>(src, i286_rd<T>(CPU_ES_BASE + di));
+        si += d;
+        di += d;
+    }, [zf] { return (CPU_FLAG & Z_FLAG) == zf; });
+    CPU_SI = si;
+    CPU_DI = di;
+}
+
+template <typename T>
+void rep_scas(UINT zf)
+{
+    const UINT16 d = step<T>();
+    UINT16 di = CPU_DI;
+    rep_while(8, [&] {
+        compare<T>(*reg_b20<T>(0), i286_rd<T>(CPU_ES_BASE + di));
+        di += d;
+    }, [zf] { return (CPU_FLAG & Z_FLAG) == zf; });
+    CPU_DI = di;
+}
+
+template <typename T>
+inline void rep_ins(void)
+{
+    const UINT16 d = step<T>();
+    UINT16 di = CPU_DI;
+    rep_while(4, [&] {
+        i286_wr<T>(CPU_ES_BASE + di, inport<T>());
+        di += d;
+    }, always);
+    CPU_DI = di;
+}
+
+template <typename T>
+inline void rep_outs(void)
+{
+    const UINT16 d = step<T>();
+    UINT16 si = CPU_SI;
+    rep_while(4, [&] {
+        const UINT v = i286_rd<T>(CPU_DS_FIX + si);
+        si += d;
+        outport<T>(v);
+    }, always);
+    CPU_SI = si;
 }
 
 } // namespace
 
-void i286c_repe_cmpsb(void) { repcmps<false>(Z_FLAG); }
-void i286c_repne_cmpsb(void) { repcmps<false>(0); }
-void i286c_repe_cmpsw(void) { repcmps<true>(Z_FLAG); }
-void i286c_repne_cmpsw(void) { repcmps<true>(0); }
-void i286c_repe_scasb(void) { repscas<false>(Z_FLAG); }
-void i286c_repne_scasb(void) { repscas<false>(0); }
-void i286c_repe_scasw(void) { repscas<true>(Z_FLAG); }
-void i286c_repne_scasw(void) { repscas<true>(0); }
+void _movsb(void) { movs<UINT8>(); }
+void _movsw(void) { movs<UINT16>(); }
+void _cmpsb(void) { cmps<UINT8>(); }
+void _cmpsw(void) { cmps<UINT16>(); }
+void _stosb(void) { stos<UINT8>(); }
+void _stosw(void) { stos<UINT16>(); }
+void _lodsb(void) { lods<UINT8>(); }
+void _lodsw(void) { lods<UINT16>(); }
+void _scasb(void) { scas<UINT8>(); }
+void _scasw(void) { scas<UINT16>(); }
+void _insb(void) { ins<UINT8>(); }
+void _insw(void) { ins<UINT16>(); }
+void _outsb(void) { outs<UINT8>(); }
+void _outsw(void) { outs<UINT16>(); }
 
-void i286c_rep_insb(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step8();
-    UINT16 di = CPU_DI;
-    do {
-        i286_wr8(CPU_ES_BASE + di, iocore_inp8(CPU_DX));
-        di += d;
-        I286_CLOCK(4);
-    } while (--cx);
-    CPU_CX = 0;
-    CPU_DI = di;
-}
-
-void i286c_rep_insw(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step16();
-    UINT16 di = CPU_DI;
-    do {
-        i286_wr16(CPU_ES_BASE + di, iocore_inp16(CPU_DX));
-        di += d;
-        I286_CLOCK(4);
-    } while (--cx);
-    CPU_CX = 0;
-    CPU_DI = di;
-}
-
-void i286c_rep_outsb(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step8();
-    UINT16 si = CPU_SI;
-    do {
-        const UINT8 v = i286_rd8(CPU_DS_FIX + si);
-        si += d;
-        iocore_out8(CPU_DX, v);
-        I286_CLOCK(4);
-    } while (--cx);
-    CPU_CX = 0;
-    CPU_SI = si;
-}
-
-void i286c_rep_outsw(void)
-{
-    I286_CLOCK(5);
-    UINT16 cx = CPU_CX;
-    if (!cx) {
-        return;
-    }
-    const UINT16 d = step16();
-    UINT16 si = CPU_SI;
-    do {
-        const UINT16 v = i286_rd16(CPU_DS_FIX + si);
-        si += d;
-        iocore_out16(CPU_DX, v);
-        I286_CLOCK(4);
-    } while (--cx);
-    CPU_CX = 0;
-    CPU_SI = si;
-}
+void i286c_rep_movsb(void) { rep_movs<UINT8>(); }
+void i286c_rep_movsw(void) { rep_movs<UINT16>(); }
+void i286c_rep_stosb(void) { rep_stos<UINT8>(); }
+void i286c_rep_stosw(void) { rep_stos<UINT16>(); }
+void i286c_rep_lodsb(void) { rep_lods<UINT8>(); }
+void i286c_rep_lodsw(void) { rep_lods<UINT16>(); }
+void i286c_repe_cmpsb(void) { rep_cmps<UINT8>(Z_FLAG); }
+void i286c_repne_cmpsb(void) { rep_cmps<UINT8>(0); }
+void i286c_repe_cmpsw(void) { rep_cmps<UINT16>(Z_FLAG); }
+void i286c_repne_cmpsw(void) { rep_cmps<UINT16>(0); }
+void i286c_repe_scasb(void) { rep_scas<UINT8>(Z_FLAG); }
+void i286c_repne_scasb(void) { rep_scas<UINT8>(0); }
+void i286c_repe_scasw(void) { rep_scas<UINT16>(Z_FLAG); }
+void i286c_repne_scasw(void) { rep_scas<UINT16>(0); }
+void i286c_rep_insb(void) { rep_ins<UINT8>(); }
+void i286c_rep_insw(void) { rep_ins<UINT16>(); }
+void i286c_rep_outsb(void) { rep_outs<UINT8>(); }
+void i286c_rep_outsw(void) { rep_outs<UINT16>(); }

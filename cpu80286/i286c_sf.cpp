@@ -15,115 +15,86 @@ inline UINT cf(void)
 
 // ---- by one ----------------------------------------------------------------
 
-UINT rol8_1(UINT v)
+template <typename T>
+constexpr UINT MSB = (sizeof(T) == 1) ? 0x80 : 0x8000;
+
+template <typename T>
+constexpr UINT MASK = (sizeof(T) == 1) ? 0xff : 0xffff;
+
+template <typename T>
+constexpr UINT TOP = (sizeof(T) == 1) ? 7 : 15;
+
+// SF, ZF and PF of a result of width T.
+template <typename T>
+inline UINT szp(UINT r)
 {
-    const UINT r = ((v << 1) | (v >> 7)) & 0xff;
-    CPU_OV = (v ^ r) & 0x80;
-    setcf(v >> 7);
+    if constexpr (sizeof(T) == 1) {
+        return iflags[r];
+    } else {
+        return szpw(r);
+    }
+}
+
+template <typename T>
+UINT rol_1(UINT v)
+{
+    const UINT r = ((v << 1) | (v >> TOP<T>)) & MASK<T>;
+    CPU_OV = (v ^ r) & MSB<T>;
+    setcf(v >> TOP<T>);
     return r;
 }
 
-UINT ror8_1(UINT v)
+template <typename T>
+UINT ror_1(UINT v)
 {
-    const UINT r = ((v >> 1) | (v << 7)) & 0xff;
-    CPU_OV = (v ^ r) & 0x80;
+    const UINT r = ((v >> 1) | (v << TOP<T>)) & MASK<T>;
+    CPU_OV = (v ^ r) & MSB<T>;
     setcf(v & 1);
     return r;
 }
 
-UINT rcl8_1(UINT v)
+template <typename T>
+UINT rcl_1(UINT v)
 {
-    const UINT r = ((v << 1) | cf()) & 0xff;
-    CPU_OV = (v ^ r) & 0x80;
-    setcf(v >> 7);
+    const UINT r = ((v << 1) | cf()) & MASK<T>;
+    CPU_OV = (v ^ r) & MSB<T>;
+    setcf(v >> TOP<T>);
     return r;
 }
 
-UINT rcr8_1(UINT v)
+template <typename T>
+UINT rcr_1(UINT v)
 {
-    const UINT r = (v >> 1) | (cf() << 7);
-    CPU_OV = (v ^ r) & 0x80;
+    const UINT r = (v >> 1) | (cf() << TOP<T>);
+    CPU_OV = (v ^ r) & MSB<T>;
     setcf(v & 1);
     return r;
 }
 
-UINT shl8_1(UINT v)
+template <typename T>
+UINT shl_1(UINT v)
 {
-    const UINT r = (v << 1) & 0xff;
-    CPU_OV = (v ^ r) & 0x80;
-    i286_setflagl(static_cast<UINT8>(iflags[r] | (v >> 7) | A_FLAG));
+    const UINT r = (v << 1) & MASK<T>;
+    CPU_OV = (v ^ r) & MSB<T>;
+    i286_setflagl(static_cast<UINT8>(szp<T>(r) | (v >> TOP<T>) | A_FLAG));
     return r;
 }
 
-UINT shr8_1(UINT v)
+template <typename T>
+UINT shr_1(UINT v)
 {
     const UINT r = v >> 1;
-    CPU_OV = v & 0x80;
-    i286_setflagl(static_cast<UINT8>(iflags[r] | (v & 1) | A_FLAG));
+    CPU_OV = v & MSB<T>;
+    i286_setflagl(static_cast<UINT8>(szp<T>(r) | (v & 1) | A_FLAG));
     return r;
 }
 
-UINT sar8_1(UINT v)
+template <typename T>
+UINT sar_1(UINT v)
 {
-    const UINT r = (v >> 1) | (v & 0x80);
+    const UINT r = (v >> 1) | (v & MSB<T>);
     CPU_OV = 0;
-    i286_setflagl(static_cast<UINT8>(iflags[r] | (v & 1) | A_FLAG));
-    return r;
-}
-
-UINT rol16_1(UINT v)
-{
-    const UINT r = ((v << 1) | (v >> 15)) & 0xffff;
-    CPU_OV = (v ^ r) & 0x8000;
-    setcf(v >> 15);
-    return r;
-}
-
-UINT ror16_1(UINT v)
-{
-    const UINT r = ((v >> 1) | (v << 15)) & 0xffff;
-    CPU_OV = (v ^ r) & 0x8000;
-    setcf(v & 1);
-    return r;
-}
-
-UINT rcl16_1(UINT v)
-{
-    const UINT r = ((v << 1) | cf()) & 0xffff;
-    CPU_OV = (v ^ r) & 0x8000;
-    setcf(v >> 15);
-    return r;
-}
-
-UINT rcr16_1(UINT v)
-{
-    const UINT r = (v >> 1) | (cf() << 15);
-    CPU_OV = (v ^ r) & 0x8000;
-    setcf(v & 1);
-    return r;
-}
-
-UINT shl16_1(UINT v)
-{
-    const UINT r = (v << 1) & 0xffff;
-    CPU_OV = (v ^ r) & 0x8000;
-    i286_setflagl(static_cast<UINT8>(szpw(r) | (v >> 15) | A_FLAG));
-    return r;
-}
-
-UINT shr16_1(UINT v)
-{
-    const UINT r = v >> 1;
-    CPU_OV = v & 0x8000;
-    i286_setflagl(static_cast<UINT8>(szpw(r) | (v & 1) | A_FLAG));
-    return r;
-}
-
-UINT sar16_1(UINT v)
-{
-    const UINT r = (v >> 1) | (v & 0x8000);
-    CPU_OV = 0;
-    i286_setflagl(static_cast<UINT8>(szpw(r) | (v & 1) | A_FLAG));
+    i286_setflagl(static_cast<UINT8>(szp<T>(r) | (v & 1) | A_FLAG));
     return r;
 }
 
@@ -366,10 +337,10 @@ inline void e16_cl(UINT32 madr, UINT cl)
 } // namespace
 
 #define SFT_HANDLERS(name)                                                           \
-    void _##name##_r8_1(UINT8 *p) { r8_1<name##8_1>(p); }                            \
-    void _##name##_e8_1(UINT32 madr) { e8_1<name##8_1>(madr); }                      \
-    void _##name##_r16_1(UINT8 *p) { r16_1<name##16_1>(p); }                         \
-    void _##name##_e16_1(UINT32 madr) { e16_1<name##16_1>(madr); }                   \
+    void _##name##_r8_1(UINT8 *p) { r8_1<name##_1<UINT8>>(p); }                      \
+    void _##name##_e8_1(UINT32 madr) { e8_1<name##_1<UINT8>>(madr); }                \
+    void _##name##_r16_1(UINT8 *p) { r16_1<name##_1<UINT16>>(p); }                   \
+    void _##name##_e16_1(UINT32 madr) { e16_1<name##_1<UINT16>>(madr); }             \
     void _##name##_r8_cl(UINT8 *p, UINT cl) { r8_cl<name##8_n>(p, cl); }             \
     void _##name##_e8_cl(UINT32 madr, UINT cl) { e8_cl<name##8_n>(madr, cl); }       \
     void _##name##_r16_cl(UINT8 *p, UINT cl) { r16_cl<name##16_n>(p, cl); }          \
@@ -403,109 +374,62 @@ SFT_TABLE(I286SFTE16CL, sft_e16cl_table, e16_cl);
 
 // ---- group entries -----------------------------------------------------------
 
-void _shift_ea8_1(void)
-{
-    const UINT op = i286_fetch8();
-    const UINT func = (op >> 3) & 7;
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        sft_r8_table[func](reg8_b20(op));
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (madr < I286_DIRECT) {
-        sft_r8_table[func](mem + madr);
-    } else {
-        sft_e8_table[func](madr);
-    }
-}
-
-void _shift_ea16_1(void)
-{
-    const UINT op = i286_fetch8();
-    const UINT func = (op >> 3) & 7;
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        sft_r16_table[func](reg16p_b20(op));
-        return;
-    }
-    I286_CLOCK(7);
-    const UINT32 madr = calc_ea_dst(op);
-    if (i286_direct16(madr)) {
-        sft_r16_table[func](mem + madr);
-    } else {
-        sft_e16_table[func](madr);
-    }
-}
-
 namespace {
 
-// Count from CL (IMM false) or from the byte after the address.
-template <bool IMM>
-inline void shift_ea8_n(void)
+template <typename T>
+inline void shift_ea_1(void)
 {
+    constexpr bool WORD = sizeof(T) == 2;
     const UINT op = i286_fetch8();
     const UINT func = (op >> 3) & 7;
     if (op >= 0xc0) {
-        I286_CLOCK(5);
-        const UINT cl = IMM ? i286_fetch8() : CPU_CL;
-        I286_CLOCK(cl);
-        sft_r8cl_table[func](reg8_b20(op), cl);
+        I286_CLOCK(2);
+        (WORD ? sft_r16_table : sft_r8_table)[func](WORD ? reg16p_b20(op) : reg8_b20(op));
         return;
     }
-    I286_CLOCK(8);
+    I286_CLOCK(7);
     const UINT32 madr = calc_ea_dst(op);
-    const UINT cl = IMM ? i286_fetch8() : CPU_CL;
-    I286_CLOCK(cl);
-    if (madr < I286_DIRECT) {
-        sft_r8cl_table[func](mem + madr, cl);
+    if (i286_direct<T>(madr)) {
+        (WORD ? sft_r16_table : sft_r8_table)[func](mem + madr);
     } else {
-        sft_e8cl_table[func](madr, cl);
+        (WORD ? sft_e16_table : sft_e8_table)[func](madr);
     }
 }
 
-template <bool IMM>
-inline void shift_ea16_n(void)
+// The handlers mask the count themselves.
+inline UINT samecount(UINT func, UINT c)
 {
-    const UINT op = i286_fetch8();
-    const UINT func = (op >> 3) & 7;
-    if (op >= 0xc0) {
-        I286_CLOCK(5);
-        const UINT cl = IMM ? i286_fetch8() : CPU_CL;
-        I286_CLOCK(cl);
-        sft_r16cl_table[func](reg16p_b20(op), cl);
-        return;
-    }
-    I286_CLOCK(8);
-    const UINT32 madr = calc_ea_dst(op);
-    const UINT cl = IMM ? i286_fetch8() : CPU_CL;
-    I286_CLOCK(cl);
-    if (i286_direct16(madr)) {
-        sft_r16cl_table[func](mem + madr, cl);
-    } else {
-        sft_e16cl_table[func](madr, cl);
-    }
+    return c;
 }
 
 } // namespace
 
+void _shift_ea8_1(void)
+{
+    shift_ea_1<UINT8>();
+}
+
+void _shift_ea16_1(void)
+{
+    shift_ea_1<UINT16>();
+}
+
 void _shift_ea8_cl(void)
 {
-    shift_ea8_n<false>();
+    i286_shift_ea_n<UINT8, false, samecount>();
 }
 
 void _shift_ea16_cl(void)
 {
-    shift_ea16_n<false>();
+    i286_shift_ea_n<UINT16, false, samecount>();
 }
 
 void _shift_ea8_data8(void)
 {
-    shift_ea8_n<true>();
+    i286_shift_ea_n<UINT8, true, samecount>();
 }
 
 void _shift_ea16_data8(void)
 {
-    shift_ea16_n<true>();
+    i286_shift_ea_n<UINT16, true, samecount>();
 }

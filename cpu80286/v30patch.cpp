@@ -68,14 +68,7 @@ void v30_reserved(void)
 void v30mov_seg_ea(void)
 {
     const UINT op = i286_fetch8();
-    UINT16 sel;
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        sel = *reg16_b20(op);
-    } else {
-        I286_CLOCK(5);
-        sel = i286_rd16(calc_ea_dst(op));
-    }
+    const UINT16 sel = i286_src_ea<UINT16>(op, 2, 5);
     const UINT n = (op >> 3) & 3;
     i286core.s.sreg[n] = sel;
     i286core.s.sbase[n] = static_cast<UINT32>(sel) << 4;
@@ -178,83 +171,17 @@ inline UINT v30count16(UINT func, UINT c)
     return (c < 17) ? c : 17;
 }
 
-template <bool IMM>
-void v30shift_ea8(void)
-{
-    const UINT op = i286_fetch8();
-    const UINT func = (op >> 3) & 7;
-    if (op >= 0xc0) {
-        I286_CLOCK(5);
-        const UINT c = IMM ? i286_fetch8() : CPU_CL;
-        I286_CLOCK(c);
-        sft_r8cl_table[func](reg8_b20(op), v30count8(func, c));
-        return;
-    }
-    I286_CLOCK(8);
-    const UINT32 madr = calc_ea_dst(op);
-    const UINT c = IMM ? i286_fetch8() : CPU_CL;
-    I286_CLOCK(c);
-    if (madr < I286_DIRECT) {
-        sft_r8cl_table[func](mem + madr, v30count8(func, c));
-    } else {
-        sft_e8cl_table[func](madr, v30count8(func, c));
-    }
-}
-
-template <bool IMM>
-void v30shift_ea16(void)
-{
-    const UINT op = i286_fetch8();
-    const UINT func = (op >> 3) & 7;
-    if (op >= 0xc0) {
-        I286_CLOCK(5);
-        const UINT c = IMM ? i286_fetch8() : CPU_CL;
-        I286_CLOCK(c);
-        sft_r16cl_table[func](reg16p_b20(op), v30count16(func, c));
-        return;
-    }
-    I286_CLOCK(8);
-    const UINT32 madr = calc_ea_dst(op);
-    const UINT c = IMM ? i286_fetch8() : CPU_CL;
-    I286_CLOCK(c);
-    if (i286_direct16(madr)) {
-        sft_r16cl_table[func](mem + madr, v30count16(func, c));
-    } else {
-        sft_e16cl_table[func](madr, v30count16(func, c));
-    }
-}
-
-void v30shift_ea8_data8(void) { v30shift_ea8<true>(); }
-void v30shift_ea16_data8(void) { v30shift_ea16<true>(); }
-void v30shift_ea8_cl(void) { v30shift_ea8<false>(); }
-void v30shift_ea16_cl(void) { v30shift_ea16<false>(); }
+void v30shift_ea8_data8(void) { i286_shift_ea_n<UINT8, true, v30count8>(); }
+void v30shift_ea16_data8(void) { i286_shift_ea_n<UINT16, true, v30count16>(); }
+void v30shift_ea8_cl(void) { i286_shift_ea_n<UINT8, false, v30count8>(); }
+void v30shift_ea16_cl(void) { i286_shift_ea_n<UINT16, false, v30count16>(); }
 
 // ---- division: the error returns to the next instruction ------------------------
-
-inline UINT src8(UINT op, UINT regclk, UINT memclk)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        return *reg8_b20(op);
-    }
-    I286_CLOCK(memclk);
-    return i286_rd8(calc_ea_dst(op));
-}
-
-inline UINT src16(UINT op, UINT regclk, UINT memclk)
-{
-    if (op >= 0xc0) {
-        I286_CLOCK(regclk);
-        return *reg16_b20(op);
-    }
-    I286_CLOCK(memclk);
-    return i286_rd16(calc_ea_dst(op));
-}
 
 #define V30_DIV(name, width, fn, rc, mc)                                             \
     void name(UINT op)                                                               \
     {                                                                                \
-        if (!fn(src##width(op, rc, mc))) {                                           \
+        if (!fn(i286_src_ea<UINT##width>(op, rc, mc))) {                             \
             i286c_intnum(0, CPU_IP);                                                 \
         }                                                                            \
     }

@@ -58,6 +58,17 @@ BOOL imgio_loadat(const char *path, SINT64 pos, void *buf, UINT size) {
     return r;
 }
 
+BOOL imgio_loadhead(const char *path, void *buf, UINT size, SINT64 *filesize) {
+    FILEH fh = file_open_rb(path);
+    if (fh == nullptr) {
+        return FAILURE;
+    }
+    BOOL r = imgio_readat(fh, 0, buf, size);
+    *filesize = imgio_size(fh);
+    file_close(fh);
+    return r;
+}
+
 BOOL imgio_storeat(const char *path, SINT64 pos, const void *buf, UINT size) {
     FILEH fh = file_open(path);
     if (fh == nullptr) {

@@ -17,5 +17,7 @@ BOOL imgio_writeat(FILEH fh, SINT64 pos, const void *buf, UINT size);
 SINT64 imgio_filesize(const char *path);
 // Opens, reads all bytes at pos and closes.
 BOOL imgio_loadat(const char *path, SINT64 pos, void *buf, UINT size);
+// Opens, reads the first size bytes and the file's length (-1 when unknown), closes.
+BOOL imgio_loadhead(const char *path, void *buf, UINT size, SINT64 *filesize);
 // Opens for writing, writes all bytes at pos and closes.
 BOOL imgio_storeat(const char *path, SINT64 pos, const void *buf, UINT size);

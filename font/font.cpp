@@ -66,6 +66,38 @@ static void font_configpath(char *out, const char *name) {
     file_cpyname(out, file_getcd(name), (int)MAX_PATH);
 }
 
+typedef UINT (*FONTREADFN)(const char *filename, UINT loading);
+
+// File names that choose a reader (compared without regard to case).
+struct FONTNAME {
+    const char *name;
+    UINT8 type;
+};
+
+static const FONTNAME fontnames[] = {
+    {"FONT.ROM", FONTTYPE_V98},      {"PC88.FNT", FONTTYPE_PC88},   {"KANJI1.ROM", FONTTYPE_PC88},
+    {"KANJI2.ROM", FONTTYPE_PC88},   {"SUBSYS_C.ROM", FONTTYPE_FM7}, {"KANJI.ROM", FONTTYPE_FM7},
+    {"FNT0808.X1", FONTTYPE_X1},     {"FNT0816.X1", FONTTYPE_X1},   {"FNT1616.X1", FONTTYPE_X1},
+    {"CGROM.DAT", FONTTYPE_X68},
+};
+
+// Reader by font type.
+static const FONTREADFN fontreaders[] = {
+    nullptr, fontpc98_read, fontv98_read, fontpc88_read, fontfm7_read, fontx1_read, fontx68k_read,
+};
+static_assert(NELEMENTS(fontreaders) == FONTTYPE_X68 + 1);
+
+// What the configuration folder may hold, in the order it is tried.
+struct FONTFALLBACK {
+    const char *name;
+    FONTREADFN read;
+};
+
+static const FONTFALLBACK fontfallbacks[] = {
+    {"FONT.BMP", fontpc98_read}, {"font.bmp", fontpc98_read}, {"FONT.ROM", fontv98_read},
+    {"font.rom", fontv98_read},  {"PC88.FNT", fontpc88_read},
+};
+
 UINT8 font_load(const char *filename, BOOL force) {
     char fname[MAX_PATH];
     file_cpyname(fname, filename ? filename : "", (int)MAX_PATH);
@@ -74,19 +106,15 @@ UINT8 font_load(const char *filename, BOOL force) {
     const char *name = file_getname(fname);
     if (!file_cmpname(file_getext(fname), "bmp")) {
         type = FONTTYPE_PC98;
-    } else if (!file_cmpname(name, "FONT.ROM")) {
-        type = FONTTYPE_V98;
-    } else if (!file_cmpname(name, "PC88.FNT") || !file_cmpname(name, "KANJI1.ROM") ||
-               !file_cmpname(name, "KANJI2.ROM")) {
-        type = FONTTYPE_PC88;
-    } else if (!file_cmpname(name, "SUBSYS_C.ROM") || !file_cmpname(name, "KANJI.ROM")) {
-        type = FONTTYPE_FM7;
-    } else if (!file_cmpname(name, "FNT0808.X1") || !file_cmpname(name, "FNT0816.X1") ||
-               !file_cmpname(name, "FNT1616.X1")) {
-        type = FONTTYPE_X1;
-    } else if (!file_cmpname(name, "CGROM.DAT")) {
-        type = FONTTYPE_X68;
-    } else if (!force) {
+    } else {
+        for (const FONTNAME &n : fontnames) {
+            if (!file_cmpname(name, n.name)) {
+                type = n.type;
+                break;
+            }
+        }
+    }
+    if (type == FONTTYPE_NONE && !force) {
         return FONTTYPE_NONE;
     }
 
@@ -94,38 +122,15 @@ UINT8 font_load(const char *filename, BOOL force) {
     font_builtinank();
 
     UINT loading = FONTLOAD_ALL;
-    switch (type) {
-    case FONTTYPE_PC98:
-        loading = fontpc98_read(fname, loading);
-        break;
-    case FONTTYPE_V98:
-        loading = fontv98_read(fname, loading);
-        break;
-    case FONTTYPE_PC88:
-        loading = fontpc88_read(fname, loading);
-        break;
-    case FONTTYPE_FM7:
-        loading = fontfm7_read(fname, loading);
-        break;
-    case FONTTYPE_X1:
-        loading = fontx1_read(fname, loading);
-        break;
-    case FONTTYPE_X68:
-        loading = fontx68k_read(fname, loading);
-        break;
+    if (fontreaders[type]) {
+        loading = fontreaders[type](fname, loading);
     }
 
     char path[MAX_PATH];
-    font_configpath(path, "FONT.BMP");
-    loading = fontpc98_read(path, loading);
-    font_configpath(path, "font.bmp");
-    loading = fontpc98_read(path, loading);
-    font_configpath(path, "FONT.ROM");
-    loading = fontv98_read(path, loading);
-    font_configpath(path, "font.rom");
-    loading = fontv98_read(path, loading);
-    font_configpath(path, "PC88.FNT");
-    loading = fontpc88_read(path, loading);
+    for (const FONTFALLBACK &f : fontfallbacks) {
+        font_configpath(path, f.name);
+        loading = f.read(path, loading);
+    }
 
     if (loading & FONTLOAD_16) {
         // the rest from a bitmap of the host font, made once

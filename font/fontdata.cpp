@@ -5,6 +5,7 @@
 
 #include "cpucore.h"
 #include "font/font.h"
+#include "font/fontfile.h"
 
 void fontdata_ank8store(const UINT8 *ptr, UINT pos, UINT cnt) {
     for (UINT i = 0; i < cnt && pos + i < 256; i++) {
@@ -30,11 +31,6 @@ void fontdata_patchjis(void) {
         }
     }
     for (UINT k = 0x24; k <= 0x6f; k++) {
-        const UINT8 *src = fontdata_2c + (k - 0x24) * 32;
-        UINT8 *dst = font + k * 0x1000 + 0x0c * 16;
-        for (UINT l = 0; l < 16; l++) {
-            dst[l] = src[l * 2];
-            dst[l + 0x800] = src[l * 2 + 1];
-        }
+        fontfile_setcell(k, 0x0c, fontdata_2c + (k - 0x24) * 32);
     }
 }

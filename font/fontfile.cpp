@@ -1,9 +1,11 @@
 #include "font/fontfile.h"
 
+#include <cstring>
 #include <new>
 
 #include "cpucore.h"
 #include "font/font.h"
+#include "font/fontdata.h"
 #include "x/fileaccess.h"
 
 std::unique_ptr<UINT8[]> fontfile_load(const char *path, UINT size) {
@@ -31,5 +33,22 @@ void fontfile_setcell(UINT j, UINT s, const UINT8 *cell) {
     for (UINT l = 0; l < 16; l++) {
         dst[l] = cell[l * 2];
         dst[l + 0x800] = cell[l * 2 + 1];
+    }
+}
+
+void fontfile_ank8(const UINT8 *table) {
+    fontdata_ank8store(table + 0x20 * 8, 0x20, 0x60);
+    fontdata_ank8store(table + 0xa0 * 8, 0xa0, 0x40);
+}
+
+void fontfile_ank16(const UINT8 *table, UINT loading) {
+    UINT8 *font = mem + FONTMEMORY + FONTADR_ANK16;
+    if (loading & FONT_ANK16a) {
+        std::memcpy(font + 0x20 * 16, table + 0x20 * 16, 0x60 * 16);
+        fontdata_patch16a();
+    }
+    if (loading & FONT_ANK16b) {
+        std::memcpy(font + 0xa0 * 16, table + 0xa0 * 16, 0x40 * 16);
+        fontdata_patch16b();
     }
 }

@@ -11,8 +11,7 @@ UINT fontfm7_read(const char *filename, UINT loading) {
         fontfile_sibling(path, filename, "SUBSYS_C.ROM");
         std::unique_ptr<UINT8[]> p = fontfile_load(path, 0x800);
         if (p) {
-            fontdata_ank8store(p.get() + 0x20 * 8, 0x20, 0x60);
-            fontdata_ank8store(p.get() + 0xa0 * 8, 0xa0, 0x40);
+            fontfile_ank8(p.get());
             loading &= ~FONT_ANK8;
         }
     }

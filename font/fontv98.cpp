@@ -1,6 +1,9 @@
 // FONT.ROM: a raw dump of 8x8 and 8x16 ANK and the kanji rows.
+#include <cstring>
+
 #include "cpucore.h"
 #include "font/font.h"
+#include "font/fontdata.h"
 #include "font/fontfile.h"
 
 UINT fontv98_read(const char *filename, UINT loading) {
@@ -15,21 +18,13 @@ UINT fontv98_read(const char *filename, UINT loading) {
     const UINT8 *p = buf.get();
     UINT8 *font = mem + FONTMEMORY;
     if (loading & FONT_ANK8) {
-        for (UINT c = 0; c < 256; c++) {
-            for (UINT l = 0; l < 8; l++) {
-                font[FONTADR_ANK8 + c * 16 + l] = p[c * 8 + l];
-            }
-        }
+        fontdata_ank8store(p, 0, 256);
     }
     if (loading & FONT_ANK16a) {
-        for (UINT i = 0; i < 0x800; i++) {
-            font[FONTADR_ANK16 + i] = p[0x800 + i];
-        }
+        std::memcpy(font + FONTADR_ANK16, p + 0x800, 0x800);
     }
     if (loading & FONT_ANK16b) {
-        for (UINT i = 0; i < 0x800; i++) {
-            font[FONTADR_ANK16 + 0x800 + i] = p[0x1000 + i];
-        }
+        std::memcpy(font + FONTADR_ANK16 + 0x800, p + 0x1000, 0x800);
     }
     // rows 21h-7Ch of 96 cells (second bytes 20h-7Fh), 16 left then 16 right bytes
     for (UINT row = 0x21; row <= 0x7c; row++) {

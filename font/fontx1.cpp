@@ -39,13 +39,11 @@ void loadrows(const UINT8 *p, UINT from, UINT to) {
 
 UINT fontx1_read(const char *filename, UINT loading) {
     char path[MAX_PATH];
-    UINT8 *font = mem + FONTMEMORY;
     if (loading & FONT_ANK8) {
         fontfile_sibling(path, filename, "FNT0808.X1");
         std::unique_ptr<UINT8[]> p = fontfile_load(path, 0x800);
         if (p) {
-            fontdata_ank8store(p.get() + 0x20 * 8, 0x20, 0x60);
-            fontdata_ank8store(p.get() + 0xa0 * 8, 0xa0, 0x40);
+            fontfile_ank8(p.get());
             loading &= ~FONT_ANK8;
         }
     }
@@ -53,18 +51,7 @@ UINT fontx1_read(const char *filename, UINT loading) {
         fontfile_sibling(path, filename, "FNT0816.X1");
         std::unique_ptr<UINT8[]> p = fontfile_load(path, 0x1000);
         if (p) {
-            if (loading & FONT_ANK16a) {
-                for (UINT i = 0x20 * 16; i < 0x80 * 16; i++) {
-                    font[FONTADR_ANK16 + i] = p[i];
-                }
-                fontdata_patch16a();
-            }
-            if (loading & FONT_ANK16b) {
-                for (UINT i = 0xa0 * 16; i < 0xe0 * 16; i++) {
-                    font[FONTADR_ANK16 + i] = p[i];
-                }
-                fontdata_patch16b();
-            }
+            fontfile_ank16(p.get(), loading);
             loading &= ~FONTLOAD_ANK;
         }
     }

@@ -30,23 +30,10 @@ UINT fontx68k_read(const char *filename, UINT loading) {
         return loading;
     }
     const UINT8 *p = buf.get();
-    UINT8 *font = mem + FONTMEMORY;
     if (loading & FONT_ANK8) {
-        fontdata_ank8store(p + 0x3a000 + 0x20 * 8, 0x20, 0x60);
-        fontdata_ank8store(p + 0x3a000 + 0xa0 * 8, 0xa0, 0x40);
+        fontfile_ank8(p + 0x3a000);
     }
-    if (loading & FONT_ANK16a) {
-        for (UINT i = 0x20 * 16; i < 0x80 * 16; i++) {
-            font[FONTADR_ANK16 + i] = p[0x3a800 + i];
-        }
-        fontdata_patch16a();
-    }
-    if (loading & FONT_ANK16b) {
-        for (UINT i = 0xa0 * 16; i < 0xe0 * 16; i++) {
-            font[FONTADR_ANK16 + i] = p[0x3a800 + i];
-        }
-        fontdata_patch16b();
-    }
+    fontfile_ank16(p + 0x3a800, loading);
     if (loading & FONT_KNJ1) {
         for (UINT j = 0x21; j <= 0x7e; j++) {
             for (UINT row = 0x21; row <= 0x27; row++) {

@@ -58,6 +58,22 @@ void hf_settype(UINT type) {
     }
 }
 
+// Codes that are not text end a run of text; of a run of spaces only the
+// first is kept. True when the character is to be stored.
+bool hf_accept(bool text, bool space) {
+    if (!text) {
+        hf_prespc = TRUE;
+        hf_flush();
+        return false;
+    }
+    if (space && hf_prespc) {
+        hf_flush();
+        return false;
+    }
+    hf_prespc = space;
+    return true;
+}
+
 }  // namespace
 
 void hook_fontrom(UINT32 offset) {
@@ -66,16 +82,9 @@ void hook_fontrom(UINT32 offset) {
     }
     if (offset >= 0x80000) {
         const UINT c = (offset >> 4) & 0xff;
-        if (c < 0x20 || c > 0x7e) {
-            hf_prespc = TRUE;
-            hf_flush();
+        if (!hf_accept(c >= 0x20 && c <= 0x7e, c == 0x20)) {
             return;
         }
-        if (c == 0x20 && hf_prespc) {
-            hf_flush();
-            return;
-        }
-        hf_prespc = (c == 0x20);
         hf_settype(0);
         hf_store((char)c);
     } else if (offset == FONT_BLANK) {
@@ -93,16 +102,9 @@ void hook_fontrom(UINT32 offset) {
         const UINT b = (offset >> 12) & 0x7f;
         const UINT f = ((offset >> 4) & 0x7f) + 0x20;
         const UINT code = (f << 8) | b;
-        if (code < 0x2121 || code > 0x7c7e || b < 0x21 || b > 0x7e) {
-            hf_prespc = TRUE;
-            hf_flush();
+        if (!hf_accept(code >= 0x2121 && code <= 0x7c7e && b >= 0x21 && b <= 0x7e, code == 0x2121)) {
             return;
         }
-        if (code == 0x2121 && hf_prespc) {
-            hf_flush();
-            return;
-        }
-        hf_prespc = (code == 0x2121);
         hf_settype(2);
         hf_store((char)f);
         hf_store((char)b);

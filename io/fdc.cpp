@@ -78,6 +78,14 @@ void followcylinder(void) {
     }
 }
 
+// A command's answer of count bytes waits in the buffer.
+void sendphase(SINT32 count) {
+    fdc.bufp = 0;
+    fdc.bufcnt = count;
+    fdc.event = FDCEVENT_BUFSEND;
+    fdc.status = FDCSTAT_RQM | FDCSTAT_DIO | FDCSTAT_CB | (fdc.status & 0x0f) | busyflag();
+}
+
 void resultphase(void) {
     fdc.tc = 0;
     fdc.bufp = 0;
@@ -154,15 +162,12 @@ void FDC_SenceintStatus(void) {
         fdc.buf[0] = static_cast<UINT8>(fdc.stat[drv]);
         fdc.buf[1] = fdc.treg[drv];
         fdc.stat[drv] = 0;
-        fdc.bufcnt = 2;
         fdc.ctrlreg |= 0x08;
+        sendphase(2);
     } else {
         fdc.buf[0] = 0x80;
-        fdc.bufcnt = 1;
+        sendphase(1);
     }
-    fdc.bufp = 0;
-    fdc.event = FDCEVENT_BUFSEND;
-    fdc.status = FDCSTAT_RQM | FDCSTAT_DIO | FDCSTAT_CB | (fdc.status & 0x0f) | busyflag();
 }
 
 void FDC_SenseDeviceStatus(void) {
@@ -189,10 +194,7 @@ void FDC_SenseDeviceStatus(void) {
         st3 |= 0x80;
     }
     fdc.buf[0] = st3;
-    fdc.bufp = 0;
-    fdc.bufcnt = 1;
-    fdc.event = FDCEVENT_BUFSEND;
-    fdc.status = FDCSTAT_RQM | FDCSTAT_DIO | FDCSTAT_CB | (fdc.status & 0x0f) | busyflag();
+    sendphase(1);
 }
 
 // SEEK and RECALIBRATE post their status after a delay.
@@ -468,6 +470,19 @@ inline void runcommand(void) {
     FDC_Ope[fdc.cmd & 0x1f]();
 }
 
+// The seven result bytes: ST0-ST2, then C, H, R and N.
+void sendresult(UINT8 st0, UINT8 st1, UINT8 st2) {
+    fdc.buf[0] = st0;
+    fdc.buf[1] = st1;
+    fdc.buf[2] = st2;
+    fdc.buf[3] = fdc.C;
+    fdc.buf[4] = fdc.H;
+    fdc.buf[5] = fdc.R;
+    fdc.buf[6] = fdc.N;
+    fdc.stat[fdc_curdrv()] = 0;
+    resultphase();
+}
+
 // The port set of the other interface reads FFh and ignores writes.
 inline BOOL portlive(UINT port) {
     return ((port >> 4) & 1) == (fdc.chgreg & 1);
@@ -499,34 +514,16 @@ void fdc_intdelay(void) {
 
 void fdcsend_error7(void) {
     UINT32 w = fdc.stat[fdc_curdrv()];
-    fdc.buf[0] = static_cast<UINT8>(w);
-    fdc.buf[1] = static_cast<UINT8>(w >> 8);
-    fdc.buf[2] = static_cast<UINT8>(w >> 16);
-    fdc.buf[3] = fdc.C;
-    fdc.buf[4] = fdc.H;
-    fdc.buf[5] = fdc.R;
-    fdc.buf[6] = fdc.N;
-    fdc.stat[fdc_curdrv()] = 0;
-    resultphase();
+    sendresult(static_cast<UINT8>(w), static_cast<UINT8>(w >> 8), static_cast<UINT8>(w >> 16));
 }
 
 void fdcsend_success7(void) {
     UINT32 w = fdc.stat[fdc_curdrv()];
     if (fdd_fdcresult()) {
-        fdc.buf[0] = static_cast<UINT8>(w) | drvhead();
-        fdc.buf[1] = static_cast<UINT8>(w >> 8);
-        fdc.buf[2] = static_cast<UINT8>(w >> 16);
+        sendresult(static_cast<UINT8>(w) | drvhead(), static_cast<UINT8>(w >> 8), static_cast<UINT8>(w >> 16));
     } else {
-        fdc.buf[0] = drvhead();
-        fdc.buf[1] = 0;
-        fdc.buf[2] = 0;
+        sendresult(drvhead(), 0, 0);
     }
-    fdc.buf[3] = fdc.C;
-    fdc.buf[4] = fdc.H;
-    fdc.buf[5] = fdc.R;
-    fdc.buf[6] = fdc.N;
-    fdc.stat[fdc_curdrv()] = 0;
-    resultphase();
 }
 
 void fdc_datawrite(UINT8 data) {

@@ -12,6 +12,18 @@ const GDCCLK gdcclk[3] = {
     {3157500, 92, 108, 400, 575},     // 31 kHz
 };
 
+// Holds a total (characters per line, lines per frame) to the monitor's
+// range, scaling its displayed part with it.
+static void gdc_fitrange(UINT32 &part, UINT32 &total, UINT min, UINT max) {
+    if (total < min) {
+        part = part * min / total;
+        total = min;
+    } else if (total > max) {
+        part = part * max / total;
+        total = max;
+    }
+}
+
 UINT32 gdc_updateclock(void) {
     const UINT8 *p = gdc.m.para + GDC_SYNC;
     UINT32 cr = (UINT32)p[1] + 2;
@@ -37,20 +49,8 @@ UINT32 gdc_updateclock(void) {
     } else {
         clk = &gdcclk[1];
     }
-    if (x < clk->minx) {
-        cr = cr * clk->minx / x;
-        x = clk->minx;
-    } else if (x > clk->maxx) {
-        cr = cr * clk->maxx / x;
-        x = clk->maxx;
-    }
-    if (y < clk->miny) {
-        lf = lf * clk->miny / y;
-        y = clk->miny;
-    } else if (y > clk->maxy) {
-        lf = lf * clk->maxy / y;
-        y = clk->maxy;
-    }
+    gdc_fitrange(cr, x, clk->minx, clk->maxx);
+    gdc_fitrange(lf, y, clk->miny, clk->maxy);
     gdc.hclock = clk->clock / x;
     gdc.vclock = gdc.hclock * 10 / y;
 

@@ -252,9 +252,7 @@ void rs232ctimer(NEVENTITEM item)
     }
     UINT64 period;
     if (rs232cfifo.vfast & 0x80) {
-        static const UINT32 speeds[16] = {0, 115200, 57600, 38400, 28800, 0, 19200, 0,
-                                          14400, 0, 0, 0, 9600, 0, 0, 0};
-        UINT32 speed = speeds[rs232cfifo.vfast & 0x0f];
+        UINT32 speed = rs232c_fastspeed();
         if (speed == 0) {
             speed = 9600;
         }

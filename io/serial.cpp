@@ -162,12 +162,17 @@ void rs232c_midipanic(void)
     portmsg(COMMSG_MIDIRESET, 0);
 }
 
+UINT32 rs232c_fastspeed(void)
+{
+    return fastspeeds[rs232cfifo.vfast & 0x0f];
+}
+
 void rs232c_vfast_setrs232cspeed(UINT16 value)
 {
     if (value == 0 || !(rs232cfifo.vfast & 0x80) || cm_rs232c == nullptr) {
         return;
     }
-    UINT32 speed = fastspeeds[rs232cfifo.vfast & 0x0f];
+    UINT32 speed = rs232c_fastspeed();
     if (speed != 0) {
         cm_rs232c->msg(cm_rs232c, COMMSG_CHANGESPEED, (intptr_t)&speed);
     } else {

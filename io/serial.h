@@ -49,3 +49,5 @@ UINT8 rs232c_geterror(void);
 void rs232c_clearerror(void);
 void rs232c_midipanic(void);
 void rs232c_vfast_setrs232cspeed(UINT16 value);
+// Bits per second of the fast mode chosen in port 13Ah; 0 for a code that names none.
+UINT32 rs232c_fastspeed(void);

@@ -1,5 +1,7 @@
 #include "mem/memepson.h"
 
+#include "common/byteorder.h"
+
 namespace {
 
 inline UINT32 f800(UINT32 address)
@@ -21,14 +23,12 @@ UINT8 memf800_rd8(UINT32 address)
 
 UINT16 memf800_rd16(UINT32 address)
 {
-    const UINT32 a = f800(address);
-    return (UINT16)(mem[a] | (mem[a + 1] << 8));
+    return loadle16(mem + f800(address));
 }
 
 UINT32 memf800_rd32(UINT32 address)
 {
-    const UINT32 a = f800(address);
-    return (UINT32)mem[a] | ((UINT32)mem[a + 1] << 8) | ((UINT32)mem[a + 2] << 16) | ((UINT32)mem[a + 3] << 24);
+    return loadle32(mem + f800(address));
 }
 
 void memd000_wr8(UINT32 address, UINT8 value)
@@ -40,13 +40,9 @@ void memd000_wr8(UINT32 address, UINT8 value)
 
 void memd000_wr16(UINT32 address, UINT16 value)
 {
-    // a word at the last byte of a page straddles two pages
+    // byte by byte: a word at the last byte of a page straddles two pages
     memd000_wr8(address, (UINT8)value);
-    if ((address & 0xFFF) == 0xFFF) {
-        memd000_wr8(address + 1, (UINT8)(value >> 8));
-    } else if (d000ram(address)) {
-        mem[address + 1] = (UINT8)(value >> 8);
-    }
+    memd000_wr8(address + 1, (UINT8)(value >> 8));
 }
 
 void memd000_wr32(UINT32 address, UINT32 value)
@@ -62,13 +58,10 @@ void memepson_wr8(UINT32 address, UINT8 value)
 
 void memepson_wr16(UINT32 address, UINT16 value)
 {
-    mem[address + 0xE0000] = (UINT8)value;
-    mem[address + 0xE0001] = (UINT8)(value >> 8);
+    storele16(mem + address + 0xE0000, value);
 }
 
 void memepson_wr32(UINT32 address, UINT32 value)
 {
-    for (UINT i = 0; i < 4; i++) {
-        mem[address + 0xE0000 + i] = (UINT8)(value >> (8 * i));
-    }
+    storele32(mem + address + 0xE0000, value);
 }

@@ -78,12 +78,8 @@ void beep_modeset() {
         return;
     }
     sound_sync();
-    g_beep.low = 0;
-    g_beep.enable = 0;
-    g_beep.lastenable = 0;
     g_beep.mode = newmode;
-    g_beep.events = 0;
-    g_beep.clock = soundcfg.lastclock;
+    beep_eventinit();
 }
 
 void beep_eventinit() {

@@ -43,6 +43,14 @@ void expire(POPNA opna, UINT8 bit, UINT8 enable) {
     }
 }
 
+// An expiry `counts` timer steps away; k20 and k25 are the clocks of one
+// step at multiple 1, times 625, on the 1996800 Hz and 2457600 Hz families.
+void settimer(NEVENTID id, UINT counts, UINT k20, UINT k25, NEVENTCB cb, NEVENTPOSITION absolute) {
+    const UINT k = (pccore.cpumode & CPUMODE_8MHZ) ? k20 : k25;
+    const UINT64 clocks = (UINT64)(counts * k / 625) * pccore.multiple;
+    nevent_set(id, (SINT32)clocks, cb, absolute);
+}
+
 } // namespace
 
 void opna_timer(POPNA opna, UINT nIrq, NEVENTID nTimerA, NEVENTID nTimerB) {
@@ -56,16 +64,11 @@ void opna_timer(POPNA opna, UINT nIrq, NEVENTID nTimerA, NEVENTID nTimerB) {
 
 void set_fmtimeraevent(POPNA opna, NEVENTPOSITION absolute) {
     const UINT a = (opna->s.reg[0x24] << 2) | (opna->s.reg[0x25] & 3);
-    const UINT k = (pccore.cpumode & CPUMODE_8MHZ) ? 22464 : 27648;
-    const UINT64 clocks = (UINT64)((1024 - a) * k / 625) * pccore.multiple;
-    nevent_set(timera_id(opna), (SINT32)clocks, fmport_a, absolute);
+    settimer(timera_id(opna), 1024 - a, 22464, 27648, fmport_a, absolute);
 }
 
 void set_fmtimerbevent(POPNA opna, NEVENTPOSITION absolute) {
-    const UINT b = opna->s.reg[0x26];
-    const UINT k = (pccore.cpumode & CPUMODE_8MHZ) ? 359424 : 442368;
-    const UINT64 clocks = (UINT64)((256 - b) * k / 625) * pccore.multiple;
-    nevent_set(timerb_id(opna), (SINT32)clocks, fmport_b, absolute);
+    settimer(timerb_id(opna), 256 - opna->s.reg[0x26], 359424, 442368, fmport_b, absolute);
 }
 
 void opna_settimer(POPNA opna, UINT8 cData) {

@@ -39,6 +39,22 @@ constexpr int fmslot[4] = {0, 2, 1, 3};
 // frequency entry of each slot in the extended channel-3 mode
 constexpr int extendslot[4] = {2, 3, 1, 0};
 
+// Where slots 1-3 of each algorithm send their output, and its carriers.
+enum { TO_NONE, TO_FB2, TO_FB3, TO_FB4, TO_OUT };
+
+struct ALGORITHM {
+    UINT8 c1;
+    UINT8 c2;
+    UINT8 c3;
+    UINT8 outslot;
+};
+
+constexpr ALGORITHM algorithms[8] = {
+    {TO_FB2, TO_FB3, TO_FB4, 0x08}, {TO_FB3, TO_FB3, TO_FB4, 0x08}, {TO_FB4, TO_FB3, TO_FB4, 0x08},
+    {TO_FB2, TO_FB4, TO_FB4, 0x08}, {TO_FB2, TO_OUT, TO_FB4, 0x0a}, {TO_NONE, TO_OUT, TO_OUT, 0x0e},
+    {TO_FB2, TO_OUT, TO_OUT, 0x0e}, {TO_OUT, TO_OUT, TO_OUT, 0x0f},
+};
+
 void set_algorithm(OPNGEN opngen, OPNCH* ch) {
     SINT32* outd = &opngen->outdc;
     if (ch->stereo) {
@@ -48,38 +64,13 @@ void set_algorithm(OPNGEN opngen, OPNCH* ch) {
         default: break;
         }
     }
-    SINT32* fb2 = &opngen->feedback2;
-    SINT32* fb3 = &opngen->feedback3;
-    SINT32* fb4 = &opngen->feedback4;
-    UINT8 outslot;
-    switch (ch->algorithm) {
-    case 0:
-        ch->connect1 = fb2; ch->connect2 = fb3; ch->connect3 = fb4; outslot = 0x08;
-        break;
-    case 1:
-        ch->connect1 = fb3; ch->connect2 = fb3; ch->connect3 = fb4; outslot = 0x08;
-        break;
-    case 2:
-        ch->connect1 = fb4; ch->connect2 = fb3; ch->connect3 = fb4; outslot = 0x08;
-        break;
-    case 3:
-        ch->connect1 = fb2; ch->connect2 = fb4; ch->connect3 = fb4; outslot = 0x08;
-        break;
-    case 4:
-        ch->connect1 = fb2; ch->connect2 = outd; ch->connect3 = fb4; outslot = 0x0a;
-        break;
-    case 5:
-        ch->connect1 = nullptr; ch->connect2 = outd; ch->connect3 = outd; outslot = 0x0e;
-        break;
-    case 6:
-        ch->connect1 = fb2; ch->connect2 = outd; ch->connect3 = outd; outslot = 0x0e;
-        break;
-    default:
-        ch->connect1 = outd; ch->connect2 = outd; ch->connect3 = outd; outslot = 0x0f;
-        break;
-    }
+    SINT32* const to[5] = {nullptr, &opngen->feedback2, &opngen->feedback3, &opngen->feedback4, outd};
+    const ALGORITHM& alg = algorithms[ch->algorithm & 7];
+    ch->connect1 = to[alg.c1];
+    ch->connect2 = to[alg.c2];
+    ch->connect3 = to[alg.c3];
     ch->connect4 = outd;
-    ch->outslot = outslot;
+    ch->outslot = alg.outslot;
 }
 
 void channleupdate(OPNCH* ch) {
@@ -105,6 +96,15 @@ void setfreq(OPNCH* ch, int k, UINT8 value) {
     const UINT blk = ch->keyfunc[k] >> 3;
     ch->kcode[k] = (UINT8)((blk << 2) | kftable[fnum >> 7]);
     ch->keynote[k] = (UINT32)fnum << (blk + opncfg.ratebit);
+}
+
+// The second decay rate after SR or SSG-EG changed: a holding shape stops it.
+void setdecay2(OPNCH* ch, OPNSLOT* slot) {
+    slot->env_inc_decay2 = slot->ssgeg1 ? 0 : slot->decay2[slot->envratio];
+    if (slot->env_mode == EM_DECAY2) {
+        slot->env_inc = slot->env_inc_decay2;
+    }
+    channleupdate(ch);
 }
 
 void setslotreg(OPNCH* ch, UINT reg, UINT8 value) {
@@ -145,11 +145,7 @@ void setslotreg(OPNCH* ch, UINT reg, UINT8 value) {
     case 0x70: { // SR
         const UINT sr = value & 31;
         slot->decay2 = sr ? opngen_decaytable + sr * 2 : opngen_nulltable;
-        slot->env_inc_decay2 = slot->ssgeg1 ? 0 : slot->decay2[slot->envratio];
-        if (slot->env_mode == EM_DECAY2) {
-            slot->env_inc = slot->env_inc_decay2;
-        }
-        channleupdate(ch);
+        setdecay2(ch, slot);
         break;
     }
 
@@ -171,11 +167,7 @@ void setslotreg(OPNCH* ch, UINT reg, UINT8 value) {
     case 0x90: { // SSG-EG: only the two holding shapes are modelled
         const UINT shape = value & 15;
         slot->ssgeg1 = (shape == 11 || shape == 13) ? 1 : 0;
-        slot->env_inc_decay2 = slot->ssgeg1 ? 0 : slot->decay2[slot->envratio];
-        if (slot->env_mode == EM_DECAY2) {
-            slot->env_inc = slot->env_inc_decay2;
-        }
-        channleupdate(ch);
+        setdecay2(ch, slot);
         break;
     }
 

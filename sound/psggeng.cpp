@@ -53,8 +53,10 @@ inline UINT noiseword(PSGNOISE* noise) {
     return word;
 }
 
-// Sub-steps (of 8) in which the tone is low, advancing its counter.
-inline UINT tonelow(PSGTONE* tone) {
+// Sub-steps (of 8) in which the tone is low, advancing its counter; with
+// NOISE only those whose noise bit is 0 as well.
+template <bool NOISE>
+inline UINT tonelow(PSGTONE* tone, UINT noise) {
     const UINT32 freq = (UINT32)tone->freq;
     const UINT32 e = (UINT32)tone->count;
     const UINT32 e1 = e + freq;
@@ -62,32 +64,21 @@ inline UINT tonelow(PSGTONE* tone) {
     tone->count = (SINT32)e8;
     if (freq < 0x10000000 && !((e1 ^ e8) >> 31)) {
         // the counter does not cross a sign boundary within this sample
-        return (e1 >> 31) * 8;
+        if constexpr (NOISE) {
+            return (e1 >> 31) ? (UINT)std::popcount(~noise & 0xffU) : 0;
+        } else {
+            return (e1 >> 31) * 8;
+        }
     }
     UINT low = 0;
     UINT32 x = e;
     for (UINT i = 0; i < 8; i++) {
         x += freq;
-        low += x >> 31;
-    }
-    return low;
-}
-
-// As tonelow, counting only the sub-steps whose noise bit is 0 as well.
-inline UINT tonenoiselow(PSGTONE* tone, UINT noise) {
-    const UINT32 freq = (UINT32)tone->freq;
-    const UINT32 e = (UINT32)tone->count;
-    const UINT32 e1 = e + freq;
-    const UINT32 e8 = e + freq * 8;
-    tone->count = (SINT32)e8;
-    if (freq < 0x10000000 && !((e1 ^ e8) >> 31)) {
-        return (e1 >> 31) ? (UINT)std::popcount(~noise & 0xffU) : 0;
-    }
-    UINT low = 0;
-    UINT32 x = e;
-    for (UINT i = 0; i < 8; i++) {
-        x += freq;
-        low += (x >> 31) & (~noise >> i) & 1;
+        if constexpr (NOISE) {
+            low += (x >> 31) & (~noise >> i) & 1;
+        } else {
+            low += x >> 31;
+        }
     }
     return low;
 }
@@ -116,7 +107,7 @@ void psggen_getpcm(void* hdl, SINT32* pcm, UINT count) {
             SINT32 s = 0;
             if (m & 0x01) {
                 // +v in each high sub-step, -v in each low one
-                const UINT low = (m & 0x08) ? tonenoiselow(tone, noise) : tonelow(tone);
+                const UINT low = (m & 0x08) ? tonelow<true>(tone, noise) : tonelow<false>(tone, noise);
                 s = v * (SINT32)(8 - 2 * low);
             } else if (m & 0x08) {
                 s = v * (2 * (SINT32)std::popcount(noise & 0xffU) - 8);

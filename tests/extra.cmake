@@ -134,7 +134,7 @@ if(vq7_fuzz_ok)
     ENVIRONMENT VQ7_FUZZ_CORPUS=${vq7_storage_corpus} FIXTURES_SETUP storage_corpus)
   file(GLOB vq7_storage_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/*.h
        ${CMAKE_SOURCE_DIR}/diskimage/fd/*.h ${CMAKE_SOURCE_DIR}/fdd/*.h ${CMAKE_SOURCE_DIR}/io/fdc.h
-       ${CMAKE_SOURCE_DIR}/x/fileaccess.h)
+       ${CMAKE_SOURCE_DIR}/x/fileaccess.h ${CMAKE_SOURCE_DIR}/common/byteorder.h)
   file(GLOB vq7_storage_fd_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/fd/*.cpp)
   set(vq7_storage_fuzz_floppy tests/fuzz/fuzz_floppy.cpp diskimage/fddfile.cpp diskimage/imgio.cpp
       x/fileaccess.cpp common/qolstr.cpp)

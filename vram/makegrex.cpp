@@ -25,22 +25,20 @@ bool grex_area(MKGREX &mk, int area, UINT32 srcbase, bool linear, UINT8 pagebit,
     UINT u0 = ((UINT)le16_load(p) * 2) & wrap;
     const UINT len = le16_load(p + 2);
     const UINT n = (len >> 4) & (linear ? 0x7ff : 0x3ff);
-    const UINT8 testbits = linear ? 0x03 : pagebit;
-    const UINT8 setbits = linear ? 0x03 : pagebit;
     UINT done = 0;
     for (;;) {
         UINT8 *dst = mk.vm;
         UINT u = u0;
         bool made = false;
         for (UINT x = 0; x < 80; x++, u = (u + 1) & wrap, dst += 8) {
-            if (!alldraw && !(vramupdate[u & 0x7fff] & testbits)) {
+            if (!alldraw && !(vramupdate[u & 0x7fff] & pagebit)) {
                 continue;
             }
             made = true;
             std::memcpy(dst, vramex + srcbase + u * 8, 8);
         }
         if (made || alldraw) {
-            renewal_line[mk.liney] |= setbits;
+            renewal_line[mk.liney] |= pagebit;
         }
         mk.liney++;
         mk.vm += SURFACE_WIDTH;

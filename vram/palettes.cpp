@@ -72,20 +72,26 @@ void pal_maketext(void) {
 #endif
 }
 
+// Graphic colours i, i + 8 (high nibble h) and i + 4, i + 12 (low nibble l)
+// of digital register i, and the same on the skip lines.
+void pal_setdegital(int i, RGB32 h, RGB32 l, RGB32 skiph, RGB32 skipl) {
+    pal_set(VQ7PAL_GRPH + i, h);
+    pal_set(VQ7PAL_GRPH + 8 + i, h);
+    pal_set(VQ7PAL_GRPH + 4 + i, l);
+    pal_set(VQ7PAL_GRPH + 12 + i, l);
+    if (vq7cfg.skipline) {
+        pal_set(VQ7PAL_SKIP + i, skiph);
+        pal_set(VQ7PAL_SKIP + 8 + i, skiph);
+        pal_set(VQ7PAL_SKIP + 4 + i, skipl);
+        pal_set(VQ7PAL_SKIP + 12 + i, skipl);
+    }
+}
+
 void pal_makedegital(const UINT8 *paltbl) {
     for (int i = 0; i < 4; i++) {
         const int h = (paltbl[i] >> 4) & 7;
         const int l = paltbl[i] & 7;
-        pal_set(VQ7PAL_GRPH + i, degpal1[h]);
-        pal_set(VQ7PAL_GRPH + 8 + i, degpal1[h]);
-        pal_set(VQ7PAL_GRPH + 4 + i, degpal1[l]);
-        pal_set(VQ7PAL_GRPH + 12 + i, degpal1[l]);
-        if (vq7cfg.skipline) {
-            pal_set(VQ7PAL_SKIP + i, degpal2[h]);
-            pal_set(VQ7PAL_SKIP + 8 + i, degpal2[h]);
-            pal_set(VQ7PAL_SKIP + 4 + i, degpal2[l]);
-            pal_set(VQ7PAL_SKIP + 12 + i, degpal2[l]);
-        }
+        pal_setdegital(i, degpal1[h], degpal1[l], degpal2[h], degpal2[l]);
     }
 }
 
@@ -93,16 +99,7 @@ void pal_makedegital_lcd(const UINT8 *paltbl) {
     for (int i = 0; i < 4; i++) {
         const RGB32 h = lcdpal[2 * ((paltbl[i] >> 4) & 7)];
         const RGB32 l = lcdpal[2 * (paltbl[i] & 7)];
-        pal_set(VQ7PAL_GRPH + i, h);
-        pal_set(VQ7PAL_GRPH + 8 + i, h);
-        pal_set(VQ7PAL_GRPH + 4 + i, l);
-        pal_set(VQ7PAL_GRPH + 12 + i, l);
-        if (vq7cfg.skipline) {
-            pal_set(VQ7PAL_SKIP + i, h);
-            pal_set(VQ7PAL_SKIP + 8 + i, h);
-            pal_set(VQ7PAL_SKIP + 4 + i, l);
-            pal_set(VQ7PAL_SKIP + 12 + i, l);
-        }
+        pal_setdegital(i, h, l, h, l);
     }
 }
 
@@ -120,25 +117,16 @@ void pal_makeingmono(void) {
 }
 
 void pal_makemono(void) {
-    if ((vq7cfg.LCD_MODE & 3) == 3) {
+    // with the reversed LCD: its shades and a white entry 34
+    const bool reversed = (vq7cfg.LCD_MODE & 3) == 3;
+    const RGB32 *src = reversed ? lcdpal : degpal1;
+    for (int i = 0; i < 8; i++) {
+        pal_set(VQ7PAL_GRPH + i, src[i]);
+    }
+    pal_set(VQ7PAL_GRPH + 8, rgb32(reversed ? 0xffffff : 0));
+    if (vq7cfg.skipline) {
         for (int i = 0; i < 8; i++) {
-            pal_set(VQ7PAL_GRPH + i, lcdpal[i]);
-        }
-        pal_set(VQ7PAL_GRPH + 8, rgb32(0xffffff));
-        if (vq7cfg.skipline) {
-            for (int i = 0; i < 8; i++) {
-                pal_set(VQ7PAL_SKIP + i, lcdpal[i]);
-            }
-        }
-    } else {
-        for (int i = 0; i < 8; i++) {
-            pal_set(VQ7PAL_GRPH + i, degpal1[i]);
-        }
-        pal_set(VQ7PAL_GRPH + 8, rgb32(0));
-        if (vq7cfg.skipline) {
-            for (int i = 0; i < 8; i++) {
-                pal_set(VQ7PAL_SKIP + i, degpal1[i]);
-            }
+            pal_set(VQ7PAL_SKIP + i, src[i]);
         }
     }
 }

@@ -92,8 +92,8 @@ std::string textscreen(void) {
     const bool wide = (gdc.mode1 & 0x04) != 0;
     for (UINT line = 0; line + rowlines <= lines || (line == 0 && lines); line += rowlines) {
         const std::string jis = rowjis(rowaddress(line, rowlines), wide ? 40 : 80, wide ? 2 : 1);
-        static UINT16 ucs2[256];
-        static char utf8[1024];
+        UINT16 ucs2[256];
+        char utf8[1024];
         UINT finalset = 0;
         codecnv_jistoucs2(&finalset, ucs2, NELEMENTS(ucs2), jis.c_str(), CODECNV_NUL, 0);
         codecnv_ucs2toutf8(utf8, sizeof(utf8), ucs2, CODECNV_NUL);

@@ -267,15 +267,9 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     if (fdd_checkattr(fname, &ro) != SUCCESS) {
         return FAILURE;
     }
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return FAILURE;
-    }
     _D88INFO &d = fdd->inf.d88;
-    BOOL r = imgio_readat(fh, 0, &d.head, sizeof(d.head));
-    SINT64 filesize = imgio_size(fh);
-    file_close(fh);
-    if (r != SUCCESS) {
+    SINT64 filesize;
+    if (imgio_loadhead(fname, &d.head, sizeof(d.head), &filesize) != SUCCESS) {
         return FAILURE;
     }
     // track offsets are kept as signed 32-bit positions

@@ -147,14 +147,8 @@ BOOL fdd_set_dcp(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
         return FAILURE;
     }
     _DCPINFO &d = fdd->inf.dcp;
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return FAILURE;
-    }
-    BOOL r = imgio_readat(fh, 0, &d.head, sizeof(d.head));
-    SINT64 filesize = imgio_size(fh);
-    file_close(fh);
-    if (r != SUCCESS) {
+    SINT64 filesize;
+    if (imgio_loadhead(fname, &d.head, sizeof(d.head), &filesize) != SUCCESS) {
         return FAILURE;
     }
     const DCPGEOM *g = nullptr;

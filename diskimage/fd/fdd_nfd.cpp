@@ -279,14 +279,8 @@ BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
         return FAILURE;
     }
     _NFDINFO &nfd = fdd->inf.nfd;
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return FAILURE;
-    }
-    BOOL r = imgio_readat(fh, 0, &nfd.head, NFD_HEADERSIZE);
-    SINT64 filesize = imgio_size(fh);
-    file_close(fh);
-    if (r != SUCCESS) {
+    SINT64 filesize;
+    if (imgio_loadhead(fname, &nfd.head, NFD_HEADERSIZE, &filesize) != SUCCESS) {
         return FAILURE;
     }
     BOOL isr0 = (memcmp(nfd.head.r0.szFileID, NFD_SIG0, NFD_SIGLEN) == 0);

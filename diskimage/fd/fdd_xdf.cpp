@@ -119,15 +119,9 @@ BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     if (fdd_checkattr(fname, &ro) != SUCCESS) {
         return FAILURE;
     }
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return FAILURE;
-    }
     FDIHDR hdr;
-    BOOL r = imgio_readat(fh, 0, &hdr, sizeof(hdr));
-    SINT64 size = imgio_size(fh);
-    file_close(fh);
-    if (r != SUCCESS) {
+    SINT64 size;
+    if (imgio_loadhead(fname, &hdr, sizeof(hdr), &size) != SUCCESS) {
         return FAILURE;
     }
     UINT32 headersize = loadle32(hdr.headersize);

@@ -1,6 +1,8 @@
 // Converters from the decoded block buffer to signed 16-bit output: every
 // combination of 8/16-bit, mono/stereo file, mono/stereo output and equal,
 // lower (area averaging) or higher (hold with a blended first sample) rate.
+#include <cstring>
+
 #include "sound/getsnd/getsnd_local.h"
 
 namespace {
@@ -15,6 +17,13 @@ inline long clamp16(long v) {
     return v;
 }
 
+// A 16-bit sample of the block buffer, which need not be aligned.
+inline long sample16(const UINT8* p) {
+    SINT16 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
 // One source frame as (left, right) or mono values.
 template <bool FSTEREO, bool F16, bool OSTEREO>
 struct Frame {
@@ -22,8 +31,8 @@ struct Frame {
 
     static void read(const UINT8* p, long& l, long& r) {
         if constexpr (F16) {
-            const long a = *reinterpret_cast<const SINT16*>(p);
-            const long b = FSTEREO ? *reinterpret_cast<const SINT16*>(p + 2) : a;
+            const long a = sample16(p);
+            const long b = FSTEREO ? sample16(p + 2) : a;
             if constexpr (OSTEREO) {
                 l = a;
                 r = b;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 #include "bios/bios.h"
@@ -10,6 +11,7 @@
 #include "headless.h"
 #include "keystat.h"
 #include "nevent.h"
+#include "tests/common/testtmp.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ class MachineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vq7bios.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        g_biosdir = tmpl;
+        tmp = std::make_unique<TestTmpDir>();
+        ASSERT_FALSE(tmp->dir().empty());
+        g_biosdir = tmp->dir();
         headless_reset();
         vq7cfg = vq7cfg_default;
         std::snprintf(vq7cfg.biospath, sizeof(vq7cfg.biospath), "%s", g_biosdir.c_str());
@@ -32,9 +34,11 @@ public:
     void TearDown() override
     {
         pccore_term();
-        std::string cmd = "rm -rf '" + g_biosdir + "'";
-        std::system(cmd.c_str());
+        tmp.reset();
     }
+
+private:
+    std::unique_ptr<TestTmpDir> tmp;
 };
 
 const ::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new MachineEnvironment);

@@ -75,6 +75,22 @@ TEST(ProfileEnum, LongSectionTitleIsCut) {
     EXPECT_EQ(std::get<0>(got[0]), title.substr(0, 255));
 }
 
+TEST(ProfileEnum, LongLinesKeepTheirBytesOrAreSkipped) {
+    TestTmpDir tmp;
+    const std::string path4095(4095, 'p');
+    const std::string toolong(PROFILE_LINEMAX, 'x');
+    const std::string path = tmp.write("a.ini",
+        "[S]\n"
+        "fontfile = \"" + path4095 + "\"\n"
+        "big=" + toolong + "\n"
+        "after=1\n");
+    const std::vector<Entry> want = {
+        {"S", "fontfile", path4095},
+        {"S", "after", "1"},
+    };
+    EXPECT_EQ(enumerate(path), want);
+}
+
 class ProfileEdit : public ::testing::Test {
 protected:
     std::string edit(const std::string &before, const char *section, const char *key,

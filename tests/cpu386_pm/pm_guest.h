@@ -2,7 +2,8 @@
 // machine: the 64 KB image replaces F0000h-FFFFFh after the reset and the
 // machine runs frames until the guest writes "PMOK" at 30000h. The guest
 // keeps its own tables of cases; each failed check is reported with the
-// case name, the source line in the suite, and the value seen and expected.
+// case name, the number of the check in its case, and the value seen and
+// expected.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,8 +43,9 @@ inline std::vector<UINT8> load(const std::string &name) {
     return data;
 }
 
-// Boots the suite and waits for it; true when it finished.
-inline bool boot(const std::string &name, int max_frames) {
+// Boots the suite and waits for it; true when it finished. last_case is the
+// case running at the end of the last frame (a fatal error resets memory).
+inline bool boot(const std::string &name, int max_frames, std::string *last_case) {
     const std::vector<UINT8> image = load(name);
     if (image.size() != 0x10000) {
         ADD_FAILURE() << "guest image " << name << " missing or of the wrong size";
@@ -62,16 +64,18 @@ inline bool boot(const std::string &name, int max_frames) {
         pccore_exec(FALSE);
         if (rd32(kRes) == 0x4b4f4d50) return true;  // "PMOK"
         if (!headless.msgboxes.empty()) break;
+        *last_case = text_at(rd32(kRes + 12));
     }
     return false;
 }
 
 // Runs the suite and reports every failed check of it.
-inline void run_suite(const std::string &name, int max_frames = 300) {
-    const bool done = boot(name, max_frames);
+inline void run_suite_in_machine(const std::string &name, int max_frames) {
+    std::string last_case;
+    const bool done = boot(name, max_frames, &last_case);
     for (const auto &m : headless.msgboxes) ADD_FAILURE() << m.title << ": " << m.text;
     if (!done) {
-        ADD_FAILURE() << name << " did not finish; last case: \"" << text_at(rd32(kRes + 12)) << "\"";
+        ADD_FAILURE() << name << " did not finish; last case seen: \"" << last_case << "\"";
         return;
     }
     const UINT32 checks = rd32(kRes + 4);
@@ -80,11 +84,16 @@ inline void run_suite(const std::string &name, int max_frames = 300) {
     for (UINT32 i = 0; i < fails && i < 64; i++) {
         const UINT32 r = kRes + 16 + i * 16;
         std::ostringstream msg;
-        msg << "case \"" << text_at(rd32(r)) << "\" (line " << rd32(r + 4) << "): got " << std::hex << "0x"
+        msg << "case \"" << text_at(rd32(r)) << "\" check " << rd32(r + 4) << ": got " << std::hex << "0x"
             << rd32(r + 8) << ", expected 0x" << rd32(r + 12);
         ADD_FAILURE() << msg.str();
     }
     EXPECT_EQ(fails, 0u) << "of " << checks << " checks";
+}
+
+inline void run_suite(const std::string &name, int max_frames = 300) {
+    run_suite_in_machine(name, max_frames);
+    pccore_term();
 }
 
 }  // namespace pm_guest

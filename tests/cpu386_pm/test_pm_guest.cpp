@@ -4,3 +4,6 @@
 #include "pm_guest.h"
 
 TEST(PmGuest, SegmentsAndSelectors) { pm_guest::run_suite("seg.bin"); }
+TEST(PmGuest, GatesAndInterrupts) { pm_guest::run_suite("gates.bin"); }
+TEST(PmGuest, Paging) { pm_guest::run_suite("paging.bin"); }
+TEST(PmGuest, TaskSwitchesAndIoBitmap) { pm_guest::run_suite("task.bin"); }

@@ -49,7 +49,7 @@ TEST_F(DcpTest, HeaderRules) {
 
 TEST_F(DcpTest, TruncatedImageMountsReadOnly) {
     Bytes img = dcp(DCP_DISK_2HD_08, 154, 8, 3, std::vector<bool>(154, true));
-    img.resize(img.size() - 5000);
+    img.erase(img.end() - 5000, img.end());
     ASSERT_EQ(mount(0, "t.dcp", img), SUCCESS);
     EXPECT_TRUE(fdd_diskprotect(0));
     mode(2);

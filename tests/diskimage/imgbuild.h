@@ -198,6 +198,19 @@ struct NfdSec {
     uint8_t status = 0, st0 = 0, st1 = 0, st2 = 0;
     uint8_t pda = 0x90;
     uint8_t retry = 0;
+
+    // The ID and result bytes both revisions share (record offsets 0-9).
+    void put(Bytes &b, size_t p) const {
+        b[p] = C;
+        b[p + 1] = H;
+        b[p + 2] = R;
+        b[p + 3] = N;
+        b[p + 4] = 1;
+        b[p + 6] = status;
+        b[p + 7] = st0;
+        b[p + 8] = st1;
+        b[p + 9] = st2;
+    }
 };
 
 // r0: 163 x 26 ID slots; data of the non-empty slots in order after the header.
@@ -225,17 +238,8 @@ struct Nfd0 {
         for (const auto &[t, secs] : tracks) {
             for (size_t s = 0; s < secs.size(); s++) {
                 size_t p = 288 + (t * 26 + s) * 16;
-                const NfdSec &n = secs[s];
-                b[p] = n.C;
-                b[p + 1] = n.H;
-                b[p + 2] = n.R;
-                b[p + 3] = n.N;
-                b[p + 4] = 1;
-                b[p + 6] = n.status;
-                b[p + 7] = n.st0;
-                b[p + 8] = n.st1;
-                b[p + 9] = n.st2;
-                b[p + 10] = n.pda;
+                secs[s].put(b, p);
+                b[p + 10] = secs[s].pda;
             }
         }
         for (const auto &[t, secs] : tracks) {
@@ -288,18 +292,9 @@ struct Nfd1 {
             put16(b, idpos + 2, uint32_t(nd));
             for (size_t s = 0; s < secs.size(); s++) {
                 size_t p = idpos + 16 * (1 + s);
-                const NfdSec &n = secs[s];
-                b[p] = n.C;
-                b[p + 1] = n.H;
-                b[p + 2] = n.R;
-                b[p + 3] = n.N;
-                b[p + 4] = 1;
-                b[p + 6] = n.status;
-                b[p + 7] = n.st0;
-                b[p + 8] = n.st1;
-                b[p + 9] = n.st2;
-                b[p + 10] = n.retry;
-                b[p + 11] = n.pda;
+                secs[s].put(b, p);
+                b[p + 10] = secs[s].retry;
+                b[p + 11] = secs[s].pda;
             }
             for (size_t d = 0; d < nd; d++) {
                 size_t p = idpos + 16 * (1 + secs.size() + d);

@@ -143,56 +143,56 @@ constexpr UINT8 keyonchannels[6] = {0, 1, 2, 4, 5, 6};
 constexpr UINT8 freqpairs[6][2] = {{0xa4, 0xa0}, {0xa5, 0xa1}, {0xa6, 0xa2},
                                    {0xac, 0xa8}, {0xad, 0xa9}, {0xae, 0xaa}};
 
+enum { RESEND_FM, RESEND_SSG, RESEND_RHYTHM };
+
+// One group of the register file written again to one generator; the FM
+// group ends with the key-on states.
 template <typename F0, typename F1>
-void resendfm(POPNA opna, F0 w0, F1 w1) {
+void resend(POPNA opna, int group, F0 w0, F1 w1) {
     const UINT8* reg = opna->s.reg;
-    w0(0x22, reg[0x22]);
-    for (UINT a = 0x30; a < 0xb8; a++) {
-        if ((a >= 0xa0 && a < 0xb0) || (a & 3) == 3) {
-            continue;
+    switch (group) {
+    case RESEND_FM:
+        w0(0x22, reg[0x22]);
+        for (UINT a = 0x30; a < 0xb8; a++) {
+            if ((a >= 0xa0 && a < 0xb0) || (a & 3) == 3) {
+                continue;
+            }
+            w0(a, reg[a]);
+            w1(a, reg[0x100 + a]);
         }
-        w0(a, reg[a]);
-        w1(a, reg[0x100 + a]);
-    }
-    for (const auto& p : freqpairs) {
-        w0(p[0], reg[p[0]]);
-        w0(p[1], reg[p[1]]);
-        w1(p[0], reg[0x100 + p[0]]);
-        w1(p[1], reg[0x100 + p[1]]);
-    }
-    for (UINT8 i : keyonchannels) {
-        w0(0x28, opna->s.keyreg[i]);
+        for (const auto& p : freqpairs) {
+            w0(p[0], reg[p[0]]);
+            w0(p[1], reg[p[1]]);
+            w1(p[0], reg[0x100 + p[0]]);
+            w1(p[1], reg[0x100 + p[1]]);
+        }
+        for (UINT8 i : keyonchannels) {
+            w0(0x28, opna->s.keyreg[i]);
+        }
+        break;
+    case RESEND_SSG:
+        for (UINT a = 0x00; a < 0x10; a++) {
+            w0(a, reg[a]);
+        }
+        break;
+    default:
+        w0(0x11, reg[0x11]);
+        for (UINT a = 0x18; a < 0x1e; a++) {
+            w0(a, reg[a]);
+        }
+        break;
     }
 }
 
+// Each group goes to the routing, then to the alternative generator.
 void restore(POPNA opna) {
-    auto r0 = [opna](UINT a, UINT8 d) { route0(opna, a, d); };
-    auto r1 = [opna](UINT a, UINT8 d) { route1(opna, a, d); };
-    auto a0 = [opna](UINT a, UINT8 d) { OPNA_SetReg(opna->altfm, a, d); };
-    auto a1 = [opna](UINT a, UINT8 d) { OPNA_SetReg(opna->altfm, 0x100 + a, d); };
     const bool alt = altfm_active(opna);
-    const UINT8* reg = opna->s.reg;
-
-    resendfm(opna, r0, r1);
-    if (alt) {
-        resendfm(opna, a0, a1);
-    }
-    for (UINT a = 0x00; a < 0x10; a++) {
-        route0(opna, a, reg[a]);
-    }
-    if (alt) {
-        for (UINT a = 0x00; a < 0x10; a++) {
-            a0(a, reg[a]);
-        }
-    }
-    route0(opna, 0x11, reg[0x11]);
-    for (UINT a = 0x18; a < 0x1e; a++) {
-        route0(opna, a, reg[a]);
-    }
-    if (alt) {
-        a0(0x11, reg[0x11]);
-        for (UINT a = 0x18; a < 0x1e; a++) {
-            a0(a, reg[a]);
+    for (int group = RESEND_FM; group <= RESEND_RHYTHM; group++) {
+        resend(opna, group, [opna](UINT a, UINT8 d) { route0(opna, a, d); },
+               [opna](UINT a, UINT8 d) { route1(opna, a, d); });
+        if (alt) {
+            resend(opna, group, [opna](UINT a, UINT8 d) { OPNA_SetReg(opna->altfm, a, d); },
+                   [opna](UINT a, UINT8 d) { OPNA_SetReg(opna->altfm, 0x100 + a, d); });
         }
     }
 }
@@ -407,28 +407,27 @@ UINT8 opna_read3438ExtRegister(POPNA opna, UINT nAddress) {
     return opna->s.reg[nAddress & 0xff];
 }
 
-void opna_altfm_setallvolumeFM_linear(int lvol) {
+// A linear volume to every existing alternative generator.
+static void altfm_setall(void (*setvolume)(void*, int), int lvol) {
     for (UINT i = 0; i < opnalistconunt; i++) {
-        OPNA_SetVolumeFM(opnalist[i]->altfm, altfm_db(lvol));
+        setvolume(opnalist[i]->altfm, altfm_db(lvol));
     }
+}
+
+void opna_altfm_setallvolumeFM_linear(int lvol) {
+    altfm_setall(OPNA_SetVolumeFM, lvol);
 }
 
 void opna_altfm_setallvolumePSG_linear(int lvol) {
-    for (UINT i = 0; i < opnalistconunt; i++) {
-        OPNA_SetVolumePSG(opnalist[i]->altfm, altfm_db(lvol));
-    }
+    altfm_setall(OPNA_SetVolumePSG, lvol);
 }
 
 void opna_altfm_setallvolumeADPCM_linear(int lvol) {
-    for (UINT i = 0; i < opnalistconunt; i++) {
-        OPNA_SetVolumeADPCM(opnalist[i]->altfm, altfm_db(lvol));
-    }
+    altfm_setall(OPNA_SetVolumeADPCM, lvol);
 }
 
 void opna_altfm_setallvolumeRhythmTotal_linear(int lvol) {
-    for (UINT i = 0; i < opnalistconunt; i++) {
-        OPNA_SetVolumeRhythmTotal(opnalist[i]->altfm, altfm_db(lvol));
-    }
+    altfm_setall(OPNA_SetVolumeRhythmTotal, lvol);
 }
 
 void opnalist_push(POPNA opna) {

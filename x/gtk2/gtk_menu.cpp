@@ -380,67 +380,83 @@ bool setnonzero(UINT8 &field, bool on, UINT flag)
     return true;
 }
 
-// One bit of a field; true when it changed.
-bool setbit(UINT8 &field, UINT8 bit, bool on, UINT flag)
-{
-    if (((field & bit) != 0) == on) {
-        return false;
-    }
-    field ^= bit;
-    sys_updates |= flag;
-    return true;
-}
-
 void caption_renewal(void)
 {
     sysmng_workclockrenewal();
     sysmng_updatecaption(SYS_UPDATECAPTION_FDD | SYS_UPDATECAPTION_CLK);
 }
 
-void cb_clockdisp(GtkToggleAction *action, gpointer data)
+void release_ctrl(void)
 {
-    (void)data;
-    if (setbit(vq7oscfg.DISPCLK, 1, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG)) {
-        caption_renewal();
+    keystat_forcerelease(0x74);
+}
+
+void release_grph(void)
+{
+    keystat_forcerelease(0x73);
+}
+
+void show_debugss(void)
+{
+    xmenu_visible_item(nullptr, "DebugSSMenu", vq7cfg.debugss != 0);
+}
+
+// A toggle over one bit of a configuration byte, or (bit 0) over the whole
+// byte, on while non-zero and stored as 0/1; changed runs after a change.
+struct TOGGLEFIELD {
+    const char *name;
+    const char *label;
+    UINT8 *field;
+    UINT8 bit;
+    UINT flag;
+    void (*changed)(void);
+};
+
+const TOGGLEFIELD togglefields[] = {
+    {"clockdisp", "_Clock disp", &vq7oscfg.DISPCLK, 1, SYS_UPDATEOSCFG, caption_renewal},
+    {"dispvsync", "_Disp Vsync", &vq7cfg.DISPSYNC, 0, SYS_UPDATECFG, nullptr},
+    {"framedisp", "_Frame disp", &vq7oscfg.DISPCLK, 2, SYS_UPDATEOSCFG, caption_renewal},
+    {"jastsound", "_Jast sound", &vq7oscfg.jastsnd, 0, SYS_UPDATEOSCFG, nullptr},
+    {"joyrapid", "Joy _rapid", &vq7cfg.BTN_RAPID, 0, SYS_UPDATECFG, nullptr},
+    {"joyreverse", "Joy re_verse", &vq7cfg.BTN_MODE, 0, SYS_UPDATECFG, nullptr},
+    {"keydisplay", "Key display", &vq7oscfg.keydisp, 0, SYS_UPDATEOSCFG, nullptr},
+    {"mouserapid", "_Mouse rapid", &vq7cfg.MOUSERAPID, 0, SYS_UPDATECFG, nullptr},
+    {"nowait", "_No wait", &vq7oscfg.NOWAIT, 0, SYS_UPDATEOSCFG, nullptr},
+    {"realpalettes", "Real _palettes", &vq7cfg.RASTER, 0, SYS_UPDATECFG, nullptr},
+    {"seeksound", "_Seek sound", &vq7cfg.MOTOR, 0, SYS_UPDATECFG, nullptr},
+    {"softkeyboard", "S_oftware keyboard", &vq7oscfg.softkbd, 0, SYS_UPDATEOSCFG, nullptr},
+    {"toolwindow", "_Tool window", &vq7oscfg.toolwin, 0, SYS_UPDATEOSCFG, nullptr},
+    {"xctrlkey", "mechanical _CTRL", &vq7cfg.XSHIFT, 2, SYS_UPDATECFG, release_ctrl},
+    {"xgrphkey", "mechanical _GRPH", &vq7cfg.XSHIFT, 4, SYS_UPDATECFG, release_grph},
+    {"xshiftkey", "mechanical _SHIFT", &vq7cfg.XSHIFT, 1, SYS_UPDATECFG, nullptr},
+    {"xrollkey", "Swap PageUp/PageDown", &vq7oscfg.xrollkey, 0, SYS_UPDATEOSCFG, nullptr},
+    {"itfwork", "ITF work", &vq7cfg.ITF_WORK, 1, SYS_UPDATECFG, nullptr},
+    {"fixmmtimer", "Fix MMTimer", &vq7cfg.timerfix, 1, SYS_UPDATECFG, nullptr},
+    {"altfm", "altfm", &vq7cfg.usealtfm, 1, SYS_UPDATECFG, nullptr},
+    {"en_dbss", "Debug snapshot", &vq7cfg.debugss, 1, SYS_UPDATECFG, show_debugss},
+};
+
+bool togglefield_on(const TOGGLEFIELD &t)
+{
+    return ((t.bit != 0) ? (*t.field & t.bit) : *t.field) != 0;
+}
+
+void cb_togglefield(GtkToggleAction *action, gpointer data)
+{
+    const TOGGLEFIELD &t = *static_cast<const TOGGLEFIELD *>(data);
+    const bool on = toggled(GTK_ACTION(action));
+    if (togglefield_on(t) == on) {
+        return;
     }
-}
-
-void cb_framedisp(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    if (setbit(vq7oscfg.DISPCLK, 2, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG)) {
-        caption_renewal();
+    if (t.bit != 0) {
+        *t.field ^= t.bit;
+    } else {
+        *t.field = on ? 1 : 0;
     }
-}
-
-void cb_dispvsync(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7cfg.DISPSYNC, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_jastsound(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7oscfg.jastsnd, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG);
-}
-
-void cb_joyrapid(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7cfg.BTN_RAPID, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_joyreverse(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7cfg.BTN_MODE, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_keydisplay(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7oscfg.keydisp, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG);
+    sys_updates |= t.flag;
+    if (t.changed != nullptr) {
+        t.changed();
+    }
 }
 
 void cb_mousemode(GtkToggleAction *action, gpointer data)
@@ -451,18 +467,6 @@ void cb_mousemode(GtkToggleAction *action, gpointer data)
         mouse_running(0x40);
         setnonzero(vq7oscfg.MOUSE_SW, on, SYS_UPDATEOSCFG);
     }
-}
-
-void cb_mouserapid(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7cfg.MOUSERAPID, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_nowait(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7oscfg.NOWAIT, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG);
 }
 
 void cb_vf1en(GtkToggleAction *action, gpointer data)
@@ -486,12 +490,6 @@ void cb_vf1bo(GtkToggleAction *action, gpointer data)
     }
 }
 
-void cb_realpalettes(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7cfg.RASTER, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
 void cb_s98logging(GtkToggleAction *action, gpointer data)
 {
     (void)data;
@@ -499,64 +497,6 @@ void cb_s98logging(GtkToggleAction *action, gpointer data)
     if ((s98logging == 1) != on) {
         s98logging ^= 1;
     }
-}
-
-void cb_seeksound(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7cfg.MOTOR, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_softkeyboard(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7oscfg.softkbd, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG);
-}
-
-void cb_toolwindow(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7oscfg.toolwin, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG);
-}
-
-void cb_xctrlkey(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    if (setbit(vq7cfg.XSHIFT, 2, toggled(GTK_ACTION(action)), SYS_UPDATECFG)) {
-        keystat_forcerelease(0x74);
-    }
-}
-
-void cb_xgrphkey(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    if (setbit(vq7cfg.XSHIFT, 4, toggled(GTK_ACTION(action)), SYS_UPDATECFG)) {
-        keystat_forcerelease(0x73);
-    }
-}
-
-void cb_xshiftkey(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setbit(vq7cfg.XSHIFT, 1, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_xrollkey(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setnonzero(vq7oscfg.xrollkey, toggled(GTK_ACTION(action)), SYS_UPDATEOSCFG);
-}
-
-void cb_itfwork(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setbit(vq7cfg.ITF_WORK, 1, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
-void cb_fixmmtimer(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setbit(vq7cfg.timerfix, 1, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
 }
 
 void cb_16mbmemchk(GtkToggleAction *action, gpointer data)
@@ -579,12 +519,6 @@ void cb_fastmemchk(GtkToggleAction *action, gpointer data)
     }
 }
 
-void cb_altfm(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    setbit(vq7cfg.usealtfm, 1, toggled(GTK_ACTION(action)), SYS_UPDATECFG);
-}
-
 void cb_hf_enable(GtkToggleAction *action, gpointer data)
 {
     (void)data;
@@ -599,47 +533,18 @@ void cb_hf_enable(GtkToggleAction *action, gpointer data)
     }
 }
 
-void cb_en_dbss(GtkToggleAction *action, gpointer data)
-{
-    (void)data;
-    if (setbit(vq7cfg.debugss, 1, toggled(GTK_ACTION(action)), SYS_UPDATECFG)) {
-        xmenu_visible_item(nullptr, "DebugSSMenu", vq7cfg.debugss != 0);
-    }
-}
-
 #define TOGGLE(name, label, cb) {name, nullptr, label, nullptr, nullptr, G_CALLBACK(cb), FALSE}
 
 const GtkToggleActionEntry togglemenu_entries[] = {
-    TOGGLE("clockdisp", "_Clock disp", cb_clockdisp),
-    TOGGLE("dispvsync", "_Disp Vsync", cb_dispvsync),
-    TOGGLE("framedisp", "_Frame disp", cb_framedisp),
-    TOGGLE("jastsound", "_Jast sound", cb_jastsound),
-    TOGGLE("joyrapid", "Joy _rapid", cb_joyrapid),
-    TOGGLE("joyreverse", "Joy re_verse", cb_joyreverse),
-    TOGGLE("keydisplay", "Key display", cb_keydisplay),
     TOGGLE("mousemode", "_Mouse mode", cb_mousemode),
-    TOGGLE("mouserapid", "_Mouse rapid", cb_mouserapid),
-    TOGGLE("nowait", "_No wait", cb_nowait),
     TOGGLE("vf1en", "Enable", cb_vf1en),
     TOGGLE("vf1bo", "Use BMP only", cb_vf1bo),
-    TOGGLE("realpalettes", "Real _palettes", cb_realpalettes),
     TOGGLE("s98logging", "_S98 logging", cb_s98logging),
-    TOGGLE("seeksound", "_Seek sound", cb_seeksound),
-    TOGGLE("softkeyboard", "S_oftware keyboard", cb_softkeyboard),
-    TOGGLE("toolwindow", "_Tool window", cb_toolwindow),
-    TOGGLE("xctrlkey", "mechanical _CTRL", cb_xctrlkey),
-    TOGGLE("xgrphkey", "mechanical _GRPH", cb_xgrphkey),
-    TOGGLE("xshiftkey", "mechanical _SHIFT", cb_xshiftkey),
-    TOGGLE("xrollkey", "Swap PageUp/PageDown", cb_xrollkey),
-    TOGGLE("itfwork", "ITF work", cb_itfwork),
-    TOGGLE("fixmmtimer", "Fix MMTimer", cb_fixmmtimer),
     TOGGLE("16mbmemchk", "Skip over 16MB memcheck", cb_16mbmemchk),
     TOGGLE("fastmemchk", "Fast memcheck", cb_fastmemchk),
-    TOGGLE("altfm", "altfm", cb_altfm),
     TOGGLE("hf_enable", "Fontrom hook", cb_hf_enable),
-    TOGGLE("en_dbss", "Debug snapshot", cb_en_dbss),
 };
-static_assert(NELEMENTS(togglemenu_entries) == 28);
+static_assert(NELEMENTS(togglefields) + NELEMENTS(togglemenu_entries) == 28);
 
 // ---- exclusive choices ----------------------------------------------------------------
 
@@ -967,6 +872,11 @@ GtkWidget *create_menu(void)
     gtk_action_group_add_actions(menu_hdl.action_group, menu_entries, NELEMENTS(menu_entries), nullptr);
     gtk_action_group_add_toggle_actions(menu_hdl.action_group, togglemenu_entries,
                                         NELEMENTS(togglemenu_entries), nullptr);
+    for (const TOGGLEFIELD &t : togglefields) {
+        const GtkToggleActionEntry entry = TOGGLE(t.name, t.label, cb_togglefield);
+        gtk_action_group_add_toggle_actions(menu_hdl.action_group, &entry, 1,
+                                            const_cast<TOGGLEFIELD *>(&t));
+    }
     for (UINT i = 0; i < NELEMENTS(radiomenu_entries); i++) {
         const RADIOMENU &g = radiomenu_entries[i];
         gtk_action_group_add_radio_actions(menu_hdl.action_group, g.entries, g.count, 0,
@@ -1016,33 +926,15 @@ GtkWidget *create_menu(void)
         addmerge(path, name, action, GTK_UI_MANAGER_MENUITEM);
     }
 
-    xmenu_toggle_item(nullptr, "dispvsync", vq7cfg.DISPSYNC != 0);
-    xmenu_toggle_item(nullptr, "joyrapid", vq7cfg.BTN_RAPID != 0);
-    xmenu_toggle_item(nullptr, "joyreverse", vq7cfg.BTN_MODE != 0);
-    xmenu_toggle_item(nullptr, "mouserapid", vq7cfg.MOUSERAPID != 0);
-    xmenu_toggle_item(nullptr, "realpalettes", vq7cfg.RASTER != 0);
-    xmenu_toggle_item(nullptr, "seeksound", vq7cfg.MOTOR != 0);
-    xmenu_toggle_item(nullptr, "xctrlkey", (vq7cfg.XSHIFT & 2) != 0);
-    xmenu_toggle_item(nullptr, "xgrphkey", (vq7cfg.XSHIFT & 4) != 0);
-    xmenu_toggle_item(nullptr, "xshiftkey", (vq7cfg.XSHIFT & 1) != 0);
-    xmenu_toggle_item(nullptr, "xrollkey", vq7oscfg.xrollkey != 0);
-    xmenu_toggle_item(nullptr, "itfwork", (vq7cfg.ITF_WORK & 1) != 0);
+    for (const TOGGLEFIELD &t : togglefields) {
+        xmenu_toggle_item(nullptr, t.name, togglefield_on(t));
+    }
     xmenu_toggle_item(nullptr, "fastmemchk", vq7cfg.memcheckspeed > 1);
-    xmenu_toggle_item(nullptr, "fixmmtimer", (vq7cfg.timerfix & 1) != 0);
     xmenu_toggle_item(nullptr, "16mbmemchk", vq7cfg.memchkmx == 15);
-    xmenu_toggle_item(nullptr, "altfm", (vq7cfg.usealtfm & 1) != 0);
     xmenu_toggle_item(nullptr, "hf_enable", (hf_enable & 1) != 0);
-    xmenu_toggle_item(nullptr, "clockdisp", (vq7oscfg.DISPCLK & 1) != 0);
     xmenu_toggle_item(nullptr, "vf1en", vq7cfg.vf1_enable == 1);
     xmenu_toggle_item(nullptr, "vf1bo", vq7cfg.vf1_bmponly == 1);
-    xmenu_toggle_item(nullptr, "framedisp", (vq7oscfg.DISPCLK & 2) != 0);
-    xmenu_toggle_item(nullptr, "jastsound", vq7oscfg.jastsnd != 0);
-    xmenu_toggle_item(nullptr, "keydisplay", vq7oscfg.keydisp != 0);
     xmenu_toggle_item(nullptr, "mousemode", vq7oscfg.MOUSE_SW != 0);
-    xmenu_toggle_item(nullptr, "nowait", vq7oscfg.NOWAIT != 0);
-    xmenu_toggle_item(nullptr, "softkeyboard", vq7oscfg.softkbd != 0);
-    xmenu_toggle_item(nullptr, "toolwindow", vq7oscfg.toolwin != 0);
-    xmenu_toggle_item(nullptr, "en_dbss", (vq7cfg.debugss & 1) != 0);
 
     select_radio(RADIO_BEEPVOL, vq7cfg.BEEP_VOL);
     select_radio(RADIO_KBTYPE, vq7oscfg.KEYBOARD);

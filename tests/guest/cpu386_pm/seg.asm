@@ -215,6 +215,7 @@ suite_main:
     CASE "stack read past the limit is #SS(0)"
     mov ax, SEL_RW
     mov ss, ax
+    mov esp, 0x800                              ; room for the fault frame
     mov al, [ss:0x1000]
     ENDCASE
     EXPECT_FAULT 12, 0
@@ -364,7 +365,7 @@ suite_main:
     ENDCASE
     EXPECT_DONE
     CHECK dword [fault_regs + 28], 0x8c00       ; EAX
-    CHECK dword [fault_regs + 8], 0x00008c00    ; EBP: the 32-bit mask
+    CHECK dword [fault_regs + 8], 0x000f8c00    ; EBP: bits 16-23 of the offset too
     movzx eax, byte [fault_regs + 24]           ; CL
     CHECK eax, 1
 
