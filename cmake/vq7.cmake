@@ -75,7 +75,9 @@ function(vq7_nasm_rom symbol src)
   set(bin ${CMAKE_BINARY_DIR}/generated/${symbol}.bin)
   get_filename_component(srcdir ${CMAKE_SOURCE_DIR}/${src} DIRECTORY)
   add_custom_command(OUTPUT ${bin}
-    COMMAND nasm -f bin -I${srcdir}/ -MD ${bin}.d -o ${bin} ${CMAKE_SOURCE_DIR}/${src}
+    # nasm lists included files only when it makes dependencies alone (-M)
+    COMMAND nasm -f bin -I${srcdir}/ -M -MF ${bin}.d -MT ${bin} ${CMAKE_SOURCE_DIR}/${src}
+    COMMAND nasm -f bin -I${srcdir}/ -o ${bin} ${CMAKE_SOURCE_DIR}/${src}
     DEPENDS ${CMAKE_SOURCE_DIR}/${src}
     DEPFILE ${bin}.d
     COMMENT "Assembling ${src}")
