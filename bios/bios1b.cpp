@@ -34,7 +34,7 @@ UINT32 densityaddr(UINT8 type)
 // then runs the disk wait before its IRET.
 void complete(UINT k)
 {
-    const UINT unit = fdc.us & 3;
+    const UINT unit = fdc_curdrv();
     if (!fdd_fdcresult()) {
         fdc.stat[unit] = unit + 4 * (fdc.hd & 1);
     }
@@ -195,7 +195,7 @@ UINT8 transfer(FDDREQ &r, XFER op)
             fdc.hd = 1;
             fdc.H = 1;
             fdc.R = 1;
-            if (!seekto(fdc.treg[fdc.us & 3])) {
+            if (!seekto(fdc.treg[fdc_curdrv()])) {
                 if (!size) {
                     complete(1);
                     return 0x00;
@@ -464,7 +464,7 @@ UINT bios0x1b_wait(void)
         CPU_IP -= 1;
         return 1;
     }
-    const UINT unit = fdc.us & 3;
+    const UINT unit = fdc_curdrv();
     UINT8 &done = (fdc.chgreg & 1) ? mem[0x055E] : mem[0x055F];
     const UINT8 bit = (fdc.chgreg & 1) ? (UINT8)(1 << unit) : (UINT8)(0x10 << unit);
     // the wait gives up after three seconds of guest time in every mode

@@ -92,9 +92,7 @@ void pcm86_oa46a(UINT port, UINT8 dat) {
         pcm86->fifosize = (dat == 0xff) ? 0x7ffc : ((SINT32)dat + 1) << 7;
     } else {
         pcm86->dactrl = dat;
-        pcm86->stepbit = pcm86bits[(dat >> 4) & 7];
-        pcm86->stepmask = (1U << pcm86->stepbit) - 1;
-        pcm86->rescue = pcm86rescue[pcm86->fifo & 7] << pcm86->stepbit;
+        pcm86_setstep(pcm86);
     }
     pcm86_setnextintr();
 }

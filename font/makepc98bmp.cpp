@@ -86,9 +86,22 @@ FNTDAT getglyph(FNTMNG fnt, const char *sjis, UINT len)
     return fontmng_get(fnt, utf8);
 }
 
-const UINT8 *glyphpixels(FNTDAT fdat)
+// Row y of a glyph in a cell of cellwidth bits, leftmost pixel in the top
+// bit; ink clears its bit.
+UINT glyphrow(FNTDAT fdat, int y, int cellwidth)
 {
-    return reinterpret_cast<const UINT8 *>(fdat + 1);
+    const int w = (fdat->width < cellwidth) ? fdat->width : cellwidth;
+    UINT bits = (1u << cellwidth) - 1;
+    if (w <= 0) {
+        return bits;
+    }
+    const UINT8 *src = reinterpret_cast<const UINT8 *>(fdat + 1) + y * fdat->width;
+    for (int x = 0; x < w; x++) {
+        if (src[x]) {
+            bits &= ~(1u << (cellwidth - 1 - x));
+        }
+    }
+    return bits;
 }
 
 void setank(UINT8 *image, FNTMNG fnt, UINT from, UINT to)
@@ -100,16 +113,8 @@ void setank(UINT8 *image, FNTMNG fnt, UINT from, UINT to)
             continue;
         }
         const int h = (fdat->height < 16) ? fdat->height : 16;
-        const int w = (fdat->width < 8) ? fdat->width : 8;
-        const UINT8 *src = glyphpixels(fdat);
         for (int y = 0; y < h; y++) {
-            UINT8 bits = 0xff;
-            for (int x = 0; x < w; x++) {
-                if (src[y * fdat->width + x]) {
-                    bits &= (UINT8)~(0x80 >> x);
-                }
-            }
-            *pixel(image, code, (UINT)y) = bits;
+            *pixel(image, code, (UINT)y) = (UINT8)glyphrow(fdat, y, 8);
         }
     }
 }
@@ -177,16 +182,9 @@ void setkanji(UINT8 *image, FNTMNG fnt)
                 continue;
             }
             const int h = (fdat->height < 16) ? fdat->height : 16;
-            const int w = (fdat->width < 16) ? fdat->width : 16;
-            const UINT8 *src = glyphpixels(fdat);
             const UINT col = (f - 0x20) * 2;
             for (int y = 0; y < h; y++) {
-                UINT bits = 0xffff;
-                for (int x = 0; x < w; x++) {
-                    if (src[y * fdat->width + x]) {
-                        bits &= ~(0x8000u >> x);
-                    }
-                }
+                const UINT bits = glyphrow(fdat, y, 16);
                 const UINT row = s * 16 + (UINT)y;
                 *pixel(image, col, row) = (UINT8)(bits >> 8);
                 *pixel(image, col + 1, row) = (UINT8)bits;

@@ -16,6 +16,13 @@ extern const UINT8 pcm86bits[8];
 // Latency limit in frames by rate index.
 extern const SINT32 pcm86rescue[8];
 
+// Frame size and latency limit after the DAC format (dactrl) changed.
+inline void pcm86_setstep(_PCM86* pcm86) {
+    pcm86->stepbit = pcm86bits[(pcm86->dactrl >> 4) & 7];
+    pcm86->stepmask = (1U << pcm86->stepbit) - 1;
+    pcm86->rescue = pcm86rescue[pcm86->fifo & 7] << pcm86->stepbit;
+}
+
 // The playback module's under-run counter, cleared by the FIFO event.
 void pcm86gen_clearundercounter();
 // Raises the FIFO interrupt: reqirq 0, irqflag 1, the line unless none.

@@ -44,9 +44,7 @@ void pcm86gen_update() {
     PCM86 pcm86 = &g_pcm86;
     // the record may come from a state file: hold it to what the ports keep
     pcm86->vol5 &= 15;
-    pcm86->stepbit = pcm86bits[(pcm86->dactrl >> 4) & 7];
-    pcm86->stepmask = (1U << pcm86->stepbit) - 1;
-    pcm86->rescue = pcm86rescue[pcm86->fifo & 7] << pcm86->stepbit;
+    pcm86_setstep(pcm86);
     pcm86->fifosize = std::clamp(pcm86->fifosize, 0, 0x8000);
     pcm86->realbuf = std::clamp(pcm86->realbuf, 0, pcm86->rescue + 0x7fff);
     pcm86->virbuf = std::clamp(pcm86->virbuf, -0x8000, 0x8000);

@@ -200,12 +200,13 @@ else()
 endif()
 
 # Front end: the pure parts of x/ (configuration tables, pacing, key tables,
-# sound buffers, screen geometry) are compiled into test_x.
+# screen geometry) are compiled into test_x; the sound buffers come with the
+# headless host.
 if(TARGET test_x)
   target_sources(test_x PRIVATE
     ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/initbl.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp
     ${CMAKE_SOURCE_DIR}/x/kbdtbl.cpp ${CMAKE_SOURCE_DIR}/x/kbdmng.cpp ${CMAKE_SOURCE_DIR}/x/framepace.cpp
-    ${CMAKE_SOURCE_DIR}/x/sndbuf.cpp ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
+    ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
 endif()
 
 # Front end: the font manager on its own (the headless host has one too).

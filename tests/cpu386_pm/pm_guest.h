@@ -45,7 +45,7 @@ inline std::vector<UINT8> load(const std::string &name) {
 
 // Boots the suite and waits for it; true when it finished. last_case is the
 // case running at the end of the last frame (a fatal error resets memory).
-inline bool boot(const std::string &name, int max_frames, std::string *last_case) {
+inline bool boot(const std::string &name, int max_frames, std::string *last_case, void (*configure)(VQ7CFG &)) {
     const std::vector<UINT8> image = load(name);
     if (image.size() != 0x10000) {
         ADD_FAILURE() << "guest image " << name << " missing or of the wrong size";
@@ -55,6 +55,7 @@ inline bool boot(const std::string &name, int max_frames, std::string *last_case
     keystat_initialize();
     vq7cfg = vq7cfg_default;
     vq7cfg.ITF_WORK = 0;
+    if (configure) configure(vq7cfg);
     pccore_init();
     pccore_reset();
     CPU_ITFBANK = 0;
@@ -70,9 +71,9 @@ inline bool boot(const std::string &name, int max_frames, std::string *last_case
 }
 
 // Runs the suite and reports every failed check of it.
-inline void run_suite_in_machine(const std::string &name, int max_frames) {
+inline void run_suite_in_machine(const std::string &name, int max_frames, void (*configure)(VQ7CFG &)) {
     std::string last_case;
-    const bool done = boot(name, max_frames, &last_case);
+    const bool done = boot(name, max_frames, &last_case, configure);
     for (const auto &m : headless.msgboxes) ADD_FAILURE() << m.title << ": " << m.text;
     if (!done) {
         ADD_FAILURE() << name << " did not finish; last case seen: \"" << last_case << "\"";
@@ -91,8 +92,9 @@ inline void run_suite_in_machine(const std::string &name, int max_frames) {
     EXPECT_EQ(fails, 0u) << "of " << checks << " checks";
 }
 
-inline void run_suite(const std::string &name, int max_frames = 300) {
-    run_suite_in_machine(name, max_frames);
+// configure may change the machine's configuration before the power-on.
+inline void run_suite(const std::string &name, void (*configure)(VQ7CFG &) = nullptr, int max_frames = 300) {
+    run_suite_in_machine(name, max_frames, configure);
     pccore_term();
 }
 

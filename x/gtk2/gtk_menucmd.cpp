@@ -154,18 +154,25 @@ int namedigit(GtkAction *action, size_t minlen, size_t pos)
     return name[pos] - '0';
 }
 
-// A hard-disk or CD-ROM image: every file, or the image kinds (selected).
-std::string openimage(const char *title, const char *folder, const char *filtername,
-                      const char *const *const *lists)
+// Asks for a hard-disk or CD-ROM image (every file, or the image kinds,
+// selected) and puts it in the IDE unit.
+void mountsxsi(UINT8 unit, const char *title, const char *filtername,
+               const char *const *const *lists)
 {
+    uninstall_idle_process();
     GtkWidget *chooser = newchooser(title, false);
-    startat(chooser, folder);
+    startat(chooser, hddfolder);
     addfilter(chooser, "All files", nullptr);
     GtkFileFilter *images = addfilter(chooser, filtername, lists);
     gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), images);
-    std::string path = runchooser(chooser);
+    const std::string path = runchooser(chooser);
     gtk_widget_destroy(chooser);
-    return path;
+    if (!path.empty() && readablefile(path, nullptr)) {
+        qolutf8_ncpy(hddfolder, path.c_str(), sizeof(hddfolder));
+        diskdrv_setsxsi(unit, path.c_str());
+        sys_updates |= SYS_UPDATEOSCFG;
+    }
+    install_idle_process();
 }
 
 }  // namespace
@@ -216,15 +223,8 @@ void cb_ataopen(GtkAction *action, gpointer data)
     if (channel != 0 || unit < 0 || unit > 1) {
         return;
     }
-    uninstall_idle_process();
     static const char *const *const ide[] = {ide_exts, nullptr};
-    const std::string path = openimage("Open a IDE disk image", hddfolder, "IDE disk image files", ide);
-    if (!path.empty() && readablefile(path, nullptr)) {
-        qolutf8_ncpy(hddfolder, path.c_str(), sizeof(hddfolder));
-        diskdrv_setsxsi((UINT8)unit, path.c_str());
-        sys_updates |= SYS_UPDATEOSCFG;
-    }
-    install_idle_process();
+    mountsxsi((UINT8)unit, "Open a IDE disk image", "IDE disk image files", ide);
 }
 
 void cb_ataremove(GtkAction *action, gpointer data)
@@ -241,15 +241,8 @@ void cb_atapiopen(GtkAction *action, gpointer data)
 {
     (void)action;
     (void)data;
-    uninstall_idle_process();
     static const char *const *const cd[] = {cd_exts, nullptr};
-    const std::string path = openimage("Open a ATAPI CD-ROM image", hddfolder, "CD-ROM image files", cd);
-    if (!path.empty() && readablefile(path, nullptr)) {
-        qolutf8_ncpy(hddfolder, path.c_str(), sizeof(hddfolder));
-        diskdrv_setsxsi(2, path.c_str());
-        sys_updates |= SYS_UPDATEOSCFG;
-    }
-    install_idle_process();
+    mountsxsi(2, "Open a ATAPI CD-ROM image", "CD-ROM image files", cd);
 }
 
 void cb_atapiremove(GtkAction *action, gpointer data)
@@ -297,12 +290,17 @@ void cb_bmpsave(GtkAction *action, gpointer data)
 
 namespace {
 
-// The slot number of "statNNsave"/"statNNload".
-int slotnumber(GtkAction *action)
+// The file extension "sNN" of the slot of "statNNsave"/"statNNload";
+// false for another name.
+bool slotext(GtkAction *action, char (&ext)[4])
 {
     const int hi = namedigit(action, 6, 4);
     const int lo = namedigit(action, 6, 5);
-    return (hi < 0 || lo < 0) ? -1 : hi * 10 + lo;
+    if (hi < 0 || lo < 0) {
+        return false;
+    }
+    std::snprintf(ext, sizeof(ext), "s%d%d", hi, lo);
+    return true;
 }
 
 }  // namespace
@@ -310,10 +308,8 @@ int slotnumber(GtkAction *action)
 void cb_statsave(GtkAction *action, gpointer data)
 {
     (void)data;
-    const int n = slotnumber(action);
-    if (n >= 0) {
-        char ext[4];
-        std::snprintf(ext, sizeof(ext), "s%02d", n);
+    char ext[4];
+    if (slotext(action, ext)) {
         flagsave(ext);
     }
 }
@@ -321,10 +317,8 @@ void cb_statsave(GtkAction *action, gpointer data)
 void cb_statload(GtkAction *action, gpointer data)
 {
     (void)data;
-    const int n = slotnumber(action);
-    if (n >= 0) {
-        char ext[4];
-        std::snprintf(ext, sizeof(ext), "s%02d", n);
+    char ext[4];
+    if (slotext(action, ext)) {
         flagload(ext, "Status Load", TRUE);
     }
 }

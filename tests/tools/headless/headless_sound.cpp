@@ -3,6 +3,7 @@
 #include "headless.h"
 #include "pccore.h"
 #include "sound/sound.h"
+#include "x/sndbuf.h"
 #include "x/soundmng.h"
 
 namespace {
@@ -26,34 +27,15 @@ void soundmng_deinitialize(void)
 
 UINT soundmng_create(UINT rate, UINT bufmsec)
 {
-    switch (rate) {
-        case 11025:
-        case 22050:
-        case 44100:
-        case 48000:
-        case 88200:
-        case 96000:
-        case 176400:
-        case 192000:
-            break;
-        default:
-            return 0;
-    }
-    if (bufmsec < 20) {
-        bufmsec = 20;
-    } else if (bufmsec > 1000) {
-        bufmsec = 1000;
-    }
-    UINT samples = rate * bufmsec / 2000;
-    UINT pow2 = 32;
-    while (pow2 < samples) {
-        pow2 <<= 1;
+    const UINT samples = soundmng_samples(rate, bufmsec);
+    if (samples == 0) {
+        return 0;
     }
     s_opened = true;
     s_rate = rate;
-    s_samples = pow2;
+    s_samples = samples;
     s_lastclk = CPU_CLOCKCOUNT;
-    return pow2;
+    return samples;
 }
 
 void soundmng_destroy(void)
