@@ -5,7 +5,10 @@
 
 #include "bios/bios09.h"
 #include "bios/bios18.h"
+#include "bios/bios19.h"
 #include "bios/bios1b.h"
+#include "bios/bios1c.h"
+#include "bios/bios1f.h"
 #include "bios/biosioemu.h"
 #include "bios/biosmem.h"
 #include "bios/biosrom.h"
@@ -545,17 +548,23 @@ UINT biosfunc(UINT32 adrs)
         CPU_REMAINCLOCK -= 200;
         replay(bios0x18);
         return 1;
+    case BIOS_TRAP_INT19:
+        CPU_REMAINCLOCK -= 200;
+        bios0x19();
+        return 1;
     case BIOS_TRAP_INT1B:
         CPU_REMAINCLOCK -= 200;
         enableinterrupts();
         replay(bios0x1b);
         return 1;
     case BIOS_TRAP_INT1C:
-        // the timer BIOS is not built in yet; the replay stub must still
-        // skip its OUT
         CPU_REMAINCLOCK -= 200;
-        replay(nullptr);
-        return 0;
+        replay(bios0x1c);
+        return 1;
+    case BIOS_TRAP_INT1F:
+        CPU_REMAINCLOCK -= 200;
+        bios0x1f();
+        return 1;
     case BIOS_TRAP_REPLAY18:
     case BIOS_TRAP_REPLAY1B:
     case BIOS_TRAP_REPLAY1C:

@@ -1,4 +1,4 @@
-// The host's local date and time.
+// The host's clocks.
 #include "x/hostclock.h"
 
 #include <ctime>
@@ -19,4 +19,11 @@ int hostclock_localtime(_SYSTIME *systime)
     systime->second = (UINT16)tm.tm_sec;
     systime->milli = 0;
     return SUCCESS;
+}
+
+UINT32 hostclock_tick(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
 }

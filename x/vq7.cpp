@@ -3,13 +3,13 @@
 #include "x/vq7.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "pccore.h"
 #include "vram/scrndraw.h"
 #include "x/fileaccess.h"
 #include "x/framepace.h"
 #include "x/gtk2/gtk_main.h"
+#include "x/hostclock.h"
 #include "x/main.h"
 #include "x/mousemng.h"
 #include "x/msgbox.h"
@@ -58,9 +58,7 @@ bool statefile(char *path, const char *ext)
 
 UINT32 gettick(void)
 {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
+    return hostclock_tick();
 }
 
 int mainloop(void *data)

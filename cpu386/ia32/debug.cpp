@@ -1,10 +1,13 @@
-// Register text of the processor.
+// Register texts, the console dump and the address translation of the
+// debug views.
 
 #include "cpu386/ia32/debug.h"
 
+#include <cstdarg>
 #include <cstdio>
 
-#include "cpu386/ia32/ia32.h"
+#include "cpu386/cpumem.h"
+#include "cpu386/ia32/instructions/fpu/fpu.h"
 
 const char *cpu_reg2str() {
     static char buf[512];
@@ -29,4 +32,92 @@ const char *cpu_reg2str() {
              sys.idtr_base, sys.idtr_limit, sys.ldtr, st.ldtr.u.seg.segbase, st.ldtr.u.seg.limit, sys.tr,
              st.tr.u.seg.segbase, st.tr.u.seg.limit, sys.cr0, sys.cr1, sys.cr2, sys.cr3, sys.cr4, sys.mxcsr);
     return buf;
+}
+
+void put_cpuinfo() {
+    const char *fpu = fpu_reg2str();
+    printf("%s\n%s\na20line=%s\n", cpu_reg2str(), fpu ? fpu : "",
+           CPU_STAT_ADRSMASK == 0xffffffff ? "enable" : "disable");
+}
+
+void dbg_printf(const char *fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof(buf) - 1, fmt, ap);
+    va_end(ap);
+    printf("%s\n", buf);
+}
+
+UINT32 convert_laddr_to_paddr(UINT32 laddr) {
+    const UINT32 pde = memp_read32((CPU_CR3 & 0xfffff000) + (laddr >> 22) * 4);
+    if (!(pde & 1)) return DEBUG_NO_PAGE;
+    if ((CPU_CR4 & 0x10) && (pde & 0x80)) return (pde & 0xffc00000) | (laddr & 0x003fffff);
+    const UINT32 pte = memp_read32((pde & 0xfffff000) + ((laddr >> 12) & 0x3ff) * 4);
+    if (!(pte & 1)) return DEBUG_NO_PAGE;
+    return (pte & 0xfffff000) | (laddr & 0xfff);
+}
+
+UINT32 convert_vaddr_to_paddr(int idx, UINT32 offset) {
+    if (idx < 0 || idx >= CPU_SEGREG_NUM) return 0;
+    const descriptor_t &sd = CPU_STAT_SREG(idx);
+    if (!sd.valid) return 0;
+    return convert_laddr_to_paddr(sd.u.seg.segbase + offset);
+}
+
+UINT8 debug_read_linear8(UINT32 laddr) {
+    if (!CPU_STAT_PAGING) return memp_read8(laddr);
+    const UINT32 paddr = convert_laddr_to_paddr(laddr);
+    return paddr == DEBUG_NO_PAGE ? 0xff : memp_read8(paddr);
+}
+
+void debug_read_linear(UINT32 laddr, UINT8 *buf, UINT len) {
+    while (len) {
+        UINT n = 0x1000 - (laddr & 0xfff);
+        if (n > len) n = len;
+        if (!CPU_STAT_PAGING) {
+            memp_reads(laddr, buf, n);
+        } else {
+            const UINT32 paddr = convert_laddr_to_paddr(laddr);
+            if (paddr == DEBUG_NO_PAGE) {
+                for (UINT i = 0; i < n; i++) buf[i] = 0xff;
+            } else {
+                memp_reads(paddr, buf, n);
+            }
+        }
+        laddr += n;
+        buf += n;
+        len -= n;
+    }
+}
+
+void memory_dump(int idx, UINT32 madr) {
+    if (idx < 0 || idx >= CPU_SEGREG_NUM) return;
+    UINT8 buf[256];
+    debug_read_linear(CPU_STAT_SREGBASE(idx) + madr, buf, sizeof(buf));
+}
+
+static void table_dump(UINT32 base, UINT limit) {
+    UINT8 desc[8];
+    for (UINT32 off = 0; off + 7 <= limit; off += 8) debug_read_linear(base + off, desc, sizeof(desc));
+}
+
+void gdtr_dump(UINT32 base, UINT limit) { table_dump(base, limit); }
+void ldtr_dump(UINT32 base, UINT limit) { table_dump(base, limit); }
+void idtr_dump(UINT32 base, UINT limit) { table_dump(base, limit); }
+
+void tr_dump(UINT16, UINT32 base, UINT32 limit) {
+    UINT8 buf[0x68];
+    debug_read_linear(base, buf, limit < sizeof(buf) ? limit + 1 : sizeof(buf));
+}
+
+void pde_dump(UINT32 base, int num) {
+    for (int i = 0; i < num && i < 1024; i++) memp_read32(base + (UINT32)i * 4);
+}
+
+void segdesc_dump(const descriptor_t *sdp) {
+    if (sdp->valid && sdp->s) {
+        UINT8 b;
+        debug_read_linear(sdp->u.seg.segbase, &b, 1);
+    }
 }

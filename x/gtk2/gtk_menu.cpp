@@ -369,17 +369,6 @@ bool toggled(GtkAction *action)
     return gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(action)) != FALSE;
 }
 
-// A field shown as on while non-zero; true when it changed.
-bool setnonzero(UINT8 &field, bool on, UINT flag)
-{
-    if ((field != 0) == on) {
-        return false;
-    }
-    field = on ? 1 : 0;
-    sys_updates |= flag;
-    return true;
-}
-
 void caption_renewal(void)
 {
     sysmng_workclockrenewal();
@@ -465,7 +454,8 @@ void cb_mousemode(GtkToggleAction *action, gpointer data)
     const bool on = toggled(GTK_ACTION(action));
     if ((vq7oscfg.MOUSE_SW != 0) != on) {
         mouse_running(0x40);
-        setnonzero(vq7oscfg.MOUSE_SW, on, SYS_UPDATEOSCFG);
+        vq7oscfg.MOUSE_SW = on ? 1 : 0;
+        sys_updates |= SYS_UPDATEOSCFG;
     }
 }
 

@@ -2,7 +2,6 @@
 #include "headless.h"
 
 #include <csignal>
-#include <ctime>
 
 #include "x/hostclock.h"
 #include "x/msgbox.h"
@@ -28,9 +27,7 @@ UINT32 gettick(void)
     if (headless.faketick) {
         return headless.tick;
     }
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (UINT32)((UINT64)ts.tv_sec * 1000 + (UINT64)ts.tv_nsec / 1000000);
+    return hostclock_tick();
 }
 
 int timemng_gettime(_SYSTIME *systime)
