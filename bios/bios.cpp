@@ -18,6 +18,7 @@
 #include "io/fdc.h"
 #include "io/gdc.h"
 #include "io/iocore.h"
+#include "lio/lio.h"
 #include "nevent.h"
 #include "pccore.h"
 #include "sound/cs4231.h"
@@ -458,6 +459,7 @@ void bios_initialize(void)
     }
     if (!biosrom) {
         builtinrom();
+        lio_initialize();
     }
 
 #if defined(VQ7_IA32)
@@ -599,6 +601,11 @@ UINT biosfunc(UINT32 adrs)
         }
         return 0;
     default:
+        if (adrs >= BIOS_TRAP_LIO && adrs < BIOS_TRAP_GDCSLAVE && !((adrs - BIOS_TRAP_LIO) & 3)) {
+            CPU_REMAINCLOCK -= 500;
+            bios_lio((UINT8)((adrs - BIOS_TRAP_LIO) >> 2));
+            return 1;
+        }
         return 0;
     }
 }

@@ -1,7 +1,5 @@
 // The memory bus of the 80286 program.
-#include "cpucore.h"
-
-#include <cstring>
+#include "i286c.h"
 
 #include "io/bmsio.h"
 #include "io/gdc.h"
@@ -20,22 +18,9 @@ CIRRUSMMIOWRITE g_cirrus_linear_write;
 
 namespace {
 
-constexpr UINT32 DIRECT = 0x80000;
 constexpr UINT32 PAGE_A5000 = 0xa5000;
 constexpr UINT32 PAGE_A7FFE = 0xa7ffe;
 constexpr UINT32 FONTTOP = 0x110000;
-
-inline UINT16 load16(const UINT8 *p)
-{
-    UINT16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-inline void store16(UINT8 *p, UINT16 v)
-{
-    std::memcpy(p, &v, 2);
-}
 
 inline bool ramd0(UINT32 address)
 {
@@ -232,7 +217,7 @@ UINT16 dispatch_rd16(UINT32 a)
         return memfn0.rd16[a >> 15](a);
     }
     if (a < CPU_EXTLIMIT16) {
-        return load16(extptr(a));
+        return ld16(extptr(a));
     }
     if (in_top(a)) {
         return memfnf.rd16[(a >> 17) & 7](a);
@@ -266,12 +251,12 @@ void dispatch_wr16(UINT32 a, UINT16 v)
                     mem[a + 1] = static_cast<UINT8>(v >> 8);
                 }
             } else if (ramd0(a)) {
-                store16(mem + a, v);
+                st16(mem + a, v);
             }
         }
         memfn0.wr16[a >> 15](a, v);
     } else if (a < CPU_EXTLIMIT16) {
-        store16(extptr(a), v);
+        st16(extptr(a), v);
     } else if (in_top(a)) {
         memfnf.wr16[(a >> 17) & 7](a, v);
     }
@@ -303,7 +288,7 @@ UINT8 memmain_rd8(UINT32 address)
 
 UINT16 memmain_rd16(UINT32 address)
 {
-    return load16(mem + address);
+    return ld16(mem + address);
 }
 
 void memmain_wr8(UINT32 address, UINT8 value)
@@ -313,7 +298,7 @@ void memmain_wr8(UINT32 address, UINT8 value)
 
 void memmain_wr16(UINT32 address, UINT16 value)
 {
-    store16(mem + address, value);
+    st16(mem + address, value);
 }
 
 namespace {
@@ -346,7 +331,7 @@ UINT8 membms_rd8(UINT32 address)
 UINT16 membms_rd16(UINT32 address)
 {
     const UINT8 *p = bmsptr(address);
-    return p ? load16(p) : 0xffff;
+    return p ? ld16(p) : 0xffff;
 }
 
 void membms_wr8(UINT32 address, UINT8 value)
@@ -361,7 +346,7 @@ void membms_wr16(UINT32 address, UINT16 value)
 {
     UINT8 *p = bmsptr(address);
     if (p) {
-        store16(p, value);
+        st16(p, value);
     }
 }
 
@@ -455,7 +440,7 @@ void memm_arch(UINT type)
 
 UINT8 memp_read8(UINT32 address)
 {
-    if (address < DIRECT) {
+    if (address < I286_DIRECT) {
         return mem[address];
     }
     UINT8 v;
@@ -467,8 +452,8 @@ UINT8 memp_read8(UINT32 address)
 
 UINT16 memp_read16(UINT32 address)
 {
-    if (address < DIRECT - 1) {
-        return load16(mem + address);
+    if (address < I286_DIRECT - 1) {
+        return ld16(mem + address);
     }
     // a word across a 32 KB page end: two bytes, each with its own mask
     if ((address & 0x7fff) == 0x7fff) {
@@ -483,7 +468,7 @@ UINT16 memp_read16(UINT32 address)
 
 void memp_write8(UINT32 address, UINT8 value)
 {
-    if (address < DIRECT) {
+    if (address < I286_DIRECT) {
         mem[address] = value;
         return;
     }
@@ -495,8 +480,8 @@ void memp_write8(UINT32 address, UINT8 value)
 
 void memp_write16(UINT32 address, UINT16 value)
 {
-    if (address < DIRECT - 1) {
-        store16(mem + address, value);
+    if (address < I286_DIRECT - 1) {
+        st16(mem + address, value);
         return;
     }
     if ((address & 0x7fff) == 0x7fff) {
@@ -554,8 +539,8 @@ void memp_write32(UINT32 address, UINT32 value)
 void memp_reads(UINT32 address, void *dat, UINT leng)
 {
     UINT8 *out = static_cast<UINT8 *>(dat);
-    if (address < DIRECT) {
-        const UINT n = (leng < DIRECT - address) ? leng : DIRECT - address;
+    if (address < I286_DIRECT) {
+        const UINT n = (leng < I286_DIRECT - address) ? leng : I286_DIRECT - address;
         std::memcpy(out, mem + address, n);
         out += n;
         address += n;
@@ -569,8 +554,8 @@ void memp_reads(UINT32 address, void *dat, UINT leng)
 void memp_writes(UINT32 address, const void *dat, UINT leng)
 {
     const UINT8 *in = static_cast<const UINT8 *>(dat);
-    if (address < DIRECT) {
-        const UINT n = (leng < DIRECT - address) ? leng : DIRECT - address;
+    if (address < I286_DIRECT) {
+        const UINT n = (leng < I286_DIRECT - address) ? leng : I286_DIRECT - address;
         std::memcpy(mem + address, in, n);
         in += n;
         address += n;

@@ -175,6 +175,16 @@ inline void i286_wr(UINT32 adrs, UINT value)
     }
 }
 
+template <typename T>
+inline T i286_fetch(void)
+{
+    if constexpr (sizeof(T) == 1) {
+        return i286_fetch8();
+    } else {
+        return i286_fetch16();
+    }
+}
+
 // The operand at adrs can be changed in place in mem.
 template <typename T>
 inline bool i286_direct(UINT32 adrs)
@@ -198,7 +208,7 @@ inline T i286_src_ea(UINT op, UINT regclk, UINT memclk)
     return i286_rd<T>(calc_ea_dst(op));
 }
 
-// value to the ModR/M operand, charging regclk or memclk.
+// Stores value to the ModR/M operand, charging regclk or memclk.
 template <typename T>
 inline void i286_dst_ea(UINT op, UINT regclk, UINT memclk, UINT value)
 {

@@ -51,7 +51,7 @@ inline void alu_acc_data(void)
 {
     I286_CLOCK(3);
     T *acc = reg_b20<T>(0); // AL or AX
-    const T r = F(*acc, sizeof(T) == 1 ? i286_fetch8() : i286_fetch16());
+    const T r = F(*acc, i286_fetch<T>());
     if (STORE) {
         *acc = r;
     }
@@ -333,31 +333,25 @@ MOV_R16_IMM(bp, BP)
 MOV_R16_IMM(si, SI)
 MOV_R16_IMM(di, DI)
 
-void _mov_ea8_data8(void)
+namespace {
+// The immediate follows the displacement.
+template <typename T>
+inline void mov_ea_data(void)
 {
     const UINT op = i286_fetch8();
     if (op >= 0xc0) {
         I286_CLOCK(2);
-        *reg8_b20(op) = i286_fetch8();
+        *reg_b20<T>(op) = i286_fetch<T>();
     } else {
         I286_CLOCK(3);
         const UINT32 madr = calc_ea_dst(op);
-        i286_wr8(madr, i286_fetch8());
+        i286_wr<T>(madr, i286_fetch<T>());
     }
 }
+} // namespace
 
-void _mov_ea16_data16(void)
-{
-    const UINT op = i286_fetch8();
-    if (op >= 0xc0) {
-        I286_CLOCK(2);
-        *reg16_b20(op) = i286_fetch16();
-    } else {
-        I286_CLOCK(3);
-        const UINT32 madr = calc_ea_dst(op);
-        i286_wr16(madr, i286_fetch16());
-    }
-}
+void _mov_ea8_data8(void) { mov_ea_data<UINT8>(); }
+void _mov_ea16_data16(void) { mov_ea_data<UINT16>(); }
 
 void _cbw(void)
 {

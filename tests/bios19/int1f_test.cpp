@@ -85,7 +85,7 @@ TEST_F(Int1f, BlockMoveStopsAtTheLimits)
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         for (UINT i = 0; i < 0x10000; i++) {
-            mem[0x20000 + i] = (UINT8)(i * 7 + (i >> 8));
+            mem[0x20000 + i] = (UINT8)((i * 7 + (i >> 8)) % 255 + 1);  // never 0
         }
         std::vector<UINT8> zero(0x10000, 0);
         extwrites(0x100000, zero.data(), (UINT)zero.size());
@@ -98,18 +98,15 @@ TEST_F(Int1f, BlockMoveStopsAtTheLimits)
         std::vector<UINT8> dst(0x10000);
         extreads(0x100000, dst.data(), (UINT)dst.size());
         UINT moved = 0;
-        for (UINT i = 0; i < 0x10000; i++) {
-            const UINT8 want = mem[0x20000 + ((c.si + i) & 0xFFFF)];
-            if (dst[(c.di + i) & 0xFFFF] != want || (i >= c.moved && dst[(c.di + i) & 0xFFFF] != 0)) {
-                break;
-            }
+        while (moved < 0x10000 && dst[(c.di + moved) & 0xFFFF] == mem[0x20000 + ((c.si + moved) & 0xFFFF)]) {
             moved++;
         }
-        if (c.moved < 0x10000) {
-            EXPECT_EQ(moved, c.moved);
-        } else {
-            EXPECT_EQ(moved, 0x10000u);
+        EXPECT_EQ(moved, c.moved);
+        UINT beyond = 0;
+        for (UINT i = moved; i < 0x10000; i++) {
+            beyond += dst[(c.di + i) & 0xFFFF] != 0;
         }
+        EXPECT_EQ(beyond, 0u);
     }
 }
 

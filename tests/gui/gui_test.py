@@ -270,14 +270,15 @@ def key_and_sound(tmp, home):
 
 
 def menu_exit(home):
-    """With the caption's speed shown the machine runs at its clock; Emulate >
-    Exit ends the program in order."""
+    """With the caption's speed shown the machine runs at its clock; a menu
+    toggle reaches the configuration; Emulate > Exit ends the program in order."""
     rcfile = os.path.join(home, ".config", APP, APP + "rc")
     text = open(rcfile, encoding="utf-8").read()
     clock = int(re.search(r"^clk_base = (\d+)$", text, re.M).group(1)) * \
         int(re.search(r"^clk_mult = (\d+)$", text, re.M).group(1))
     with open(rcfile, "w", encoding="utf-8") as f:
         text = re.sub(r"^DspClock = \d+$", "DspClock = 1", text, flags=re.M)
+        text = re.sub(r"^DispSync = \w+$", "DispSync = false", text, flags=re.M)
         f.write(re.sub(r"^F11_KEY_ = \d+$", "F11_KEY_ = 2", text, flags=re.M))
     proc = subprocess.Popen([PROGRAM], env=environment(home))
     wid = find_window(proc.pid)
@@ -303,6 +304,13 @@ def menu_exit(home):
     xdotool("key", "--window", wid, "F11")
     time.sleep(2)
     check(geometry(wid) == window, "F11 again returns to the window (got %s)" % (geometry(wid),))
+    # Screen (the fifth menu) > Disp Vsync, its sixth item: a toggle kept on exit
+    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
+    time.sleep(1)
+    for key in ["Right"] * 4 + ["Down"] * 6 + ["Return"]:
+        xdotool("key", key)
+        time.sleep(0.2)
+    time.sleep(1)
     # open "Emulate" (the first menu) and pick its last item, "Exit"
     xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
     time.sleep(1)
@@ -313,6 +321,9 @@ def menu_exit(home):
     if rc is None:
         proc.kill()
         proc.wait()
+        return
+    check(re.search(r"^DispSync = true$", open(rcfile, encoding="utf-8").read(), re.M) is not None,
+          "Disp Vsync turned on from the menu is saved on exit")
 
 
 def main():

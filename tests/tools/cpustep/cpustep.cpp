@@ -1,5 +1,6 @@
-// cpustep: single-step samples on the IA-32 core; --core i286 and --core v30
-// run the 80286 program's runner from the same folder.
+// cpustep: single-step samples on the IA-32 core, or with --rom a whole test
+// ROM; --core i286 and --core v30 run the 80286 program's runner from the same
+// folder.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "cpustep_core.h"
 #include "headless.h"
 #include "pccore.h"
+#include "rom_ia32.h"
 
 namespace {
 
@@ -128,6 +130,7 @@ int exec_i286(char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (cpustep_rom_requested(argc, argv)) return cpustep_rom_main(argc, argv);
     for (int i = 1; i + 1 < argc; i++) {
         if (!strcmp(argv[i], "--core") && (!strcmp(argv[i + 1], "i286") || !strcmp(argv[i + 1], "v30"))) {
             return exec_i286(argv);
