@@ -138,7 +138,7 @@ void lio_updatedraw(GLIO lio)
     }
 }
 
-UINT lio_planes(const GLIO lio)
+UINT lio_planes(const _GLIO *lio)
 {
     if (lio->draw.flag & LIODRAW_MONO) {
         return 1;
@@ -146,7 +146,7 @@ UINT lio_planes(const GLIO lio)
     return (lio->draw.flag & LIODRAW_4BPP) ? 4 : 3;
 }
 
-UINT lio_rowaddr(const GLIO lio, int y)
+UINT lio_rowaddr(const _GLIO *lio, int y)
 {
     return (UINT)(y * 80 + ((lio->draw.flag & LIODRAW_UPPER) ? 16000 : 0));
 }

@@ -1,7 +1,6 @@
 // GCLS, GPSET, GLINE, GCIRCLE, GPOINT2: figures through the slave GDC's
 // engine (lines, boxes) or straight into the planes (points, circles).
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -16,7 +15,7 @@ namespace {
 // Word offsets of the planes in the engine's address space, in plane order.
 constexpr UINT32 planeword[4] = {0x4000, 0x8000, 0xc000, 0x0000};
 
-UINT32 cursor(const GLIO lio, int x, int y)
+UINT32 cursor(const _GLIO *lio, int x, int y)
 {
     UINT32 csrw = (UINT32)((x >> 4) + y * 40) + ((UINT32)(x & 15) << 20);
     if (lio->draw.flag & LIODRAW_UPPER) {

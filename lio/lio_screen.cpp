@@ -59,7 +59,7 @@ UINT8 lio_gscreen(GLIO lio)
         }
     }
 
-    int dispbits = -1;
+    bool dispfixed = false;  // page and plane kept from the work area
     const bool changed = (mode != k.scrnmode);
     if (dact == 0xff) {
         if (changed) {
@@ -68,10 +68,10 @@ UINT8 lio_gscreen(GLIO lio)
             if (ddisp == 0xff) {
                 k.plane = 1;
                 k.disp = 0;
-                dispbits = 0xf0;
+                dispfixed = true;
             }
         } else if (ddisp == 0xff) {
-            dispbits = 0xf0;
+            dispfixed = true;
         }
     } else {
         UINT page, pos;
@@ -101,7 +101,7 @@ UINT8 lio_gscreen(GLIO lio)
         k.access = (UINT8)page;
         k.pos = (UINT8)pos;
         if (ddisp == 0xff) {
-            dispbits = 0xf0;
+            dispfixed = true;
             if (changed) {
                 k.plane = 1;
                 k.disp = 0;
@@ -109,7 +109,7 @@ UINT8 lio_gscreen(GLIO lio)
         }
     }
 
-    if (dispbits < 0) {
+    if (!dispfixed) {
         const UINT page = (lio->palmode == 2) ? (ddisp >> 5) : (ddisp >> 4);
         if (page > 1) {
             return LIO_ILLEGALFUNC;
@@ -135,7 +135,6 @@ UINT8 lio_gscreen(GLIO lio)
             return LIO_ILLEGALFUNC;
         }
         k.plane = (UINT8)plane;
-        dispbits = (int)(page * 16);
     }
 
     k.scrnmode = mode;
@@ -154,7 +153,8 @@ UINT8 lio_gscreen(GLIO lio)
         code = 0xc0;
         break;
     }
-    bios0x18_42((UINT8)((dispbits | code) & 0xf0));
+    // bit 4: the displayed page
+    bios0x18_42((UINT8)((((k.disp & 1) << 4) | code) & 0xf0));
     iocore_out8(0xa6, k.access);
     lio->work = k;
     lio_writework(lio);

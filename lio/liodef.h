@@ -64,9 +64,9 @@ void lio_writepalmode(GLIO lio);
 void lio_updatedraw(GLIO lio);
 void lio_pset(GLIO lio, int x, int y, UINT8 color);
 // Planes drawn by one call: single plane 1, else 3 or 4.
-UINT lio_planes(const GLIO lio);
+UINT lio_planes(const _GLIO *lio);
 // Byte offset of the dot row y within a plane.
-UINT lio_rowaddr(const GLIO lio, int y);
+UINT lio_rowaddr(const _GLIO *lio, int y);
 
 UINT8 lio_ginit(GLIO lio);
 UINT8 lio_gscreen(GLIO lio);

@@ -228,3 +228,10 @@ if(benchmark_FOUND)
   add_executable(bench_cpu80286 ${CMAKE_SOURCE_DIR}/tests/bench/cpu80286_bench.cpp)
   target_link_libraries(bench_cpu80286 PRIVATE vq7headless_i286 vq7core_i286 benchmark::benchmark)
 endif()
+
+# cpustep's whole-program mode on the project's processor test ROM: the
+# stages on port 80h and the values read on port E9h, then a halt.
+add_test(NAME cpustep_ia32_rom
+  COMMAND cpustep --core ia32 --rom ${VQ7_GUEST_DIR}/cpu386_pm/romtest.bin --log-port 0x80 --log-port 0xe9)
+set_tests_properties(cpustep_ia32_rom PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "port=0x0080 value=0x01\nport=0x00E9 value=0xAA\nport=0x00E9 value=0x55\nport=0x0080 value=0x02\nport=0x00E9 value=0xCC\nport=0x0080 value=0x03\nport=0x0080 value=0x04\nport=0x0080 value=0x05\nport=0x00E9 value=0x44\nport=0x0080 value=0x06\nport=0x0080 value=0x07\nport=0x0080 value=0x08\nport=0x0080 value=0xAA\ninstructions=[0-9]+ halted\neax=")

@@ -69,6 +69,29 @@ TEST_F(Lio, LineClippedAtTheViewsLeftEdge)
     EXPECT_EQ(color(0, 51), 0);
 }
 
+TEST_F(Lio, LineClippingMovesTheOtherAxis)
+{
+    auto line = [](int x1, int y1, int x2, int y2, UINT8 s0 = 0, UINT8 s1 = 0) {
+        return call(GLINE, {lo(x1), hi(x1), lo(y1), hi(y1), lo(x2), hi(x2), lo(y2), hi(y2), 1, 0,
+                            (UINT8)(s0 || s1), s0, s1, 0, 0, 0, 0, 0});
+    };
+    // (-10,0)-(10,20) enters the view at (0,10)
+    line(-10, 0, 10, 20);
+    EXPECT_EQ(color(0, 10), 1);
+    EXPECT_EQ(color(0, 9), 0);
+    EXPECT_EQ(color(10, 20), 1);
+    // mode 0 ends at line 199
+    line(50, -10, 50, 250);
+    EXPECT_EQ(color(50, 0), 1);
+    EXPECT_EQ(color(50, 199), 1);
+    EXPECT_EQ(color(50, 200), 0);
+    // the style stays aligned with the caller's first point at x -8
+    line(-8, 60, 23, 60, 0xF0, 0x00);
+    for (int x = 0; x < 16; x++) {
+        EXPECT_EQ(color(x, 60), x < 4 ? 1 : 0) << x;
+    }
+}
+
 TEST_F(Lio, LineStyleAndBoxOutline)
 {
     // style 0Fh 0Fh: bits taken leftmost first after reversal
@@ -284,11 +307,14 @@ TEST_F(Lio, GviewAndColours)
 
 TEST_F(Lio, GscreenAllDefaultsRewritesThePageRegisters)
 {
+    mem[WORK + 22] = 1;  // display page 1
     mem[WORK + 23] = 1;  // access page 1
     const auto before = work();
     EXPECT_EQ(call(GSCREEN, {0xFF, 0xFF, 0xFF, 0xFF}), 0);
     EXPECT_EQ(work(), before);
     EXPECT_EQ(gdcs.access, 1);
+    EXPECT_EQ(gdcs.disp, 1);
+    EXPECT_EQ(gdc.mode1 & 0x02, 0);  // still the colour mode 0
     // mode 4 does not exist
     EXPECT_EQ(call(GSCREEN, {4, 0xFF, 0xFF, 0xFF}), LIO_ILLEGALFUNC);
     EXPECT_EQ(work(), before);
@@ -302,4 +328,15 @@ TEST_F(Lio, GscreenAllDefaultsRewritesThePageRegisters)
     EXPECT_TRUE(mem[0xA8000 + 16000] & 0x80);
     EXPECT_FALSE(mem[0xA8000] & 0x80);
     EXPECT_EQ(call(GSCREEN, {0, 0xFF, 4, 0xFF}), LIO_ILLEGALFUNC);  // page 2
+    // mode 1 (one plane of 200 lines): mono screen, plane picked by pos
+    EXPECT_EQ(call(GSCREEN, {1, 0xFF, 2, 0xFF}), 0);
+    EXPECT_EQ(work()[0], 1);
+    EXPECT_EQ(work()[1], 2);
+    EXPECT_EQ(gdc.mode1 & 0x02, 0x02);
+    std::memset(mem + 0xB8000, 0, 0x8000);
+    call(GPSET, {0, 0, 0, 0, 1});
+    EXPECT_TRUE(mem[0xB8000] & 0x80);  // green plane only
+    EXPECT_EQ(color(0, 0) & 3, 0);
+    // a display page above 1
+    EXPECT_EQ(call(GSCREEN, {0, 0xFF, 0, 0x20}), LIO_ILLEGALFUNC);
 }

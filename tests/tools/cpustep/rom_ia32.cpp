@@ -183,8 +183,9 @@ int cpustep_rom_main(int argc, char **argv) {
     CPU_ADRSMASK = CPU_ADRSMASK_A20ON;
     install_ports(&o);
 
-    // one completed instruction per step; a faulting one is restarted by
-    // its handler and counts when it completes
+    // one step per instruction, and per element of a repeated string
+    // instruction; a faulting instruction is restarted and counts when it
+    // completes
     const size_t before = headless.msgboxes.size();
     UINT64 count = 0;
     int rc = 3;
