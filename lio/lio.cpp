@@ -180,7 +180,7 @@ void bios_lio(UINT8 cmd)
     _GLIO lio{};
     readwork(&lio);
     lio.palmode = memr_read8(CPU_DS, LIOPALMODE_OFFSET);
-    const UINT8 ret = (cmd < NELEMENTS(liofn)) ? liofn[cmd](&lio) : LIO_SUCCESS;
+    const UINT8 ret = (cmd < NELEMENTS(liofn)) ? liofn[cmd](&lio) : (UINT8)LIO_SUCCESS;
     CPU_AH = ret;
     if (lio.wait) {
         gdcsub_setslavewait((SINT32)lio.wait);
