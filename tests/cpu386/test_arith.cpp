@@ -32,7 +32,9 @@ TEST_P(AluTest, ResultAndFlags) {
     ASSERT_EQ(vector_taken(), -1);
     EXPECT_EQ(CPU_EAX, c.result);
     EXPECT_EQ(CPU_FLAGL & c.flagmask, c.flagsout & c.flagmask);
-    if (c.of >= 0) EXPECT_EQ(CPU_OV != 0, c.of != 0);
+    if (c.of >= 0) {
+        EXPECT_EQ(CPU_OV != 0, c.of != 0);
+    }
 }
 
 const AluCase kAluCases[] = {

@@ -167,6 +167,48 @@ TEST_F(CpuTest, FarJumpCallAndReturn) {
     EXPECT_EQ(vector_taken(), UD_EXCEPTION);
 }
 
+// JMP and CALL through a far pointer at DS:BX, with 16- and 32-bit offsets.
+// The word after a 16-bit pointer holds a decoy selector.
+TEST_F(CpuTest, IndirectFarTransfers) {
+    struct Case {
+        const char *name;
+        std::vector<UINT8> code;
+        bool op32;
+        bool call;
+    };
+    const Case cases[] = {
+        {"JMP FAR [bx]", {0xff, 0x2f}, false, false},
+        {"JMP FAR [bx] o32", {0x66, 0xff, 0x2f}, true, false},
+        {"CALL FAR [bx]", {0xff, 0x1f}, false, true},
+        {"CALL FAR [bx] o32", {0x66, 0xff, 0x1f}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.op32) {
+            set32(0x10, 0x00000200);
+            set16(0x14, 0x0500);
+        } else {
+            set16(0x10, 0x0200);
+            set16(0x12, 0x0500);
+            set16(0x14, 0x0600);
+        }
+        CPU_BX = 0x10;
+        UINT32 a = lin(CPU_CS, CPU_EIP);
+        for (UINT8 b : c.code) mem[a++] = b;
+        mem[lin(0x500, 0x200)] = 0xf4;
+        run_to_hlt();
+        EXPECT_EQ(CPU_CS, 0x500);
+        EXPECT_EQ(CPU_EIP, 0x200u);
+        if (c.call) {
+            const UINT32 w = c.op32 ? 4 : 2;
+            EXPECT_EQ(CPU_SP, 0xfffe - 2 * w);
+            EXPECT_EQ(stack16(0xfffe - 2 * w), 0x100 + c.code.size());
+            EXPECT_EQ(stack16(0xfffe - w), kCodeSeg);
+        }
+    }
+}
+
 TEST_F(CpuTest, RealModeIretAndSliceEnd) {
     CPU_SP = 0x100;
     mem[lin(kStackSeg, 0x100)] = 0x00;  // IP
@@ -243,6 +285,21 @@ TEST_F(CpuTest, EnterAndLeave) {
     EXPECT_EQ(stack16(0xfc), 0x00aa);
     EXPECT_EQ(stack16(0xfa), 0x00bb);
     EXPECT_EQ(stack16(0xf8), 0xfe);
+
+    // 32-bit operands on a 16-bit stack: dword copies, addressed through BP
+    SetUp();
+    CPU_SP = 0x100;
+    CPU_EBP = 0x200;
+    mem[lin(kStackSeg, 0x1fe)] = 0xaa;
+    mem[lin(kStackSeg, 0x1fa)] = 0xbb;
+    code({0x66, 0xc8, 0x00, 0x00, 0x03});
+    run_to_hlt();
+    EXPECT_EQ(stack16(0xfc), 0x0200);  // old EBP
+    EXPECT_EQ(stack16(0xfa), 0x00aa);
+    EXPECT_EQ(stack16(0xf6), 0x00bb);
+    EXPECT_EQ(stack16(0xf0), 0x00fc);  // frame pointer
+    EXPECT_EQ(CPU_EBP, 0xfcu);
+    EXPECT_EQ(CPU_ESP, 0xf0u);
 
     SetUp();
     CPU_ESP = 0xabcd0000;

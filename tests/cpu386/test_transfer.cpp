@@ -251,6 +251,16 @@ TEST_F(CpuTest, FarPointerLoads) {
     EXPECT_EQ(CPU_ES, 0x4000);
     EXPECT_EQ(CPU_STAT_SREGBASE(CPU_ES_INDEX), 0x40000u);
 
+    // 32-bit offset: the selector follows at +4
+    SetUp();
+    set32(0x10, 0x89abcdef);
+    set16(0x14, 0x4100);
+    CPU_BX = 0x10;
+    code({0x66, 0x0f, 0xb4, 0x07});  // LFS EAX,[bx]
+    run_to_hlt();
+    EXPECT_EQ(CPU_EAX, 0x89abcdefu);
+    EXPECT_EQ(CPU_FS, 0x4100);
+
     SetUp();
     code({0xc4, 0xc0});
     run_to_hlt();

@@ -4,87 +4,36 @@
 
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/instructions/alu.h"
+#include "cpu386/ia32/instructions/operand.h"
 #include "cpu386/ia32/segments.h"
 
 // ---- MOV ---------------------------------------------------------------------
 
-void MOV_EbGb() {
+template <typename T> static inline void mov_eg() {
     const UINT32 op = fetch_b();
-    const UINT8 src = *reg8_b53[op];
+    const T src = *Opnd<T>::reg(op);
     if (op >= 0xc0) {
         CPU_WORKCLOCK(2);
-        *reg8_b20[op] = src;
+        *Opnd<T>::rm(op) = src;
     } else {
         CPU_WORKCLOCK(3);
         const UINT32 madr = calc_ea_dst(op);
-        cpu_vmemorywrite_b(CPU_INST_SEGREG, madr, src);
+        Opnd<T>::write(madr, src);
     }
 }
 
-void MOV_EwGw() {
+template <typename T> static inline void mov_ge() {
     const UINT32 op = fetch_b();
-    const UINT16 src = *reg16_b53[op];
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        *reg16_b20[op] = src;
-    } else {
-        CPU_WORKCLOCK(3);
-        const UINT32 madr = calc_ea_dst(op);
-        cpu_vmemorywrite_w(CPU_INST_SEGREG, madr, src);
-    }
+    const T src = load_e<T>(op);
+    *Opnd<T>::reg(op) = src;
 }
 
-void MOV_EdGd() {
-    const UINT32 op = fetch_b();
-    const UINT32 src = *reg32_b53[op];
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        *reg32_b20[op] = src;
-    } else {
-        CPU_WORKCLOCK(3);
-        const UINT32 madr = calc_ea_dst(op);
-        cpu_vmemorywrite_d(CPU_INST_SEGREG, madr, src);
-    }
-}
-
-void MOV_GbEb() {
-    const UINT32 op = fetch_b();
-    UINT8 src;
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        src = *reg8_b20[op];
-    } else {
-        CPU_WORKCLOCK(5);
-        src = cpu_vmemoryread_b(CPU_INST_SEGREG, calc_ea_dst(op));
-    }
-    *reg8_b53[op] = src;
-}
-
-void MOV_GwEw() {
-    const UINT32 op = fetch_b();
-    UINT16 src;
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        src = *reg16_b20[op];
-    } else {
-        CPU_WORKCLOCK(5);
-        src = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
-    }
-    *reg16_b53[op] = src;
-}
-
-void MOV_GdEd() {
-    const UINT32 op = fetch_b();
-    UINT32 src;
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        src = *reg32_b20[op];
-    } else {
-        CPU_WORKCLOCK(5);
-        src = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
-    }
-    *reg32_b53[op] = src;
-}
+void MOV_EbGb() { mov_eg<UINT8>(); }
+void MOV_EwGw() { mov_eg<UINT16>(); }
+void MOV_EdGd() { mov_eg<UINT32>(); }
+void MOV_GbEb() { mov_ge<UINT8>(); }
+void MOV_GwEw() { mov_ge<UINT16>(); }
+void MOV_GdEd() { mov_ge<UINT32>(); }
 
 // Segment-register fields 6 and 7 name no register.
 static inline int sreg_index(UINT32 op) {
@@ -221,94 +170,47 @@ MOV_R32I(MOV_EBPId, CPU_EBP)
 MOV_R32I(MOV_ESIId, CPU_ESI)
 MOV_R32I(MOV_EDIId, CPU_EDI)
 
-// The reg field of C6 and C7 is not examined.
-void MOV_EbIb() {
+// The reg field of C6 and C7 is not examined; the immediate follows the
+// displacement, so it is fetched after the address.
+template <typename T> static inline void mov_ei() {
     const UINT32 op = fetch_b();
     if (op >= 0xc0) {
         CPU_WORKCLOCK(2);
-        *reg8_b20[op] = (UINT8)fetch_b();
+        *Opnd<T>::rm(op) = Opnd<T>::imm();
     } else {
         CPU_WORKCLOCK(7);
         const UINT32 madr = calc_ea_dst(op);
-        cpu_vmemorywrite_b(CPU_INST_SEGREG, madr, (UINT8)fetch_b());
+        Opnd<T>::write(madr, Opnd<T>::imm());
     }
 }
 
-void MOV_EwIw() {
-    const UINT32 op = fetch_b();
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        *reg16_b20[op] = (UINT16)fetch_w();
-    } else {
-        CPU_WORKCLOCK(7);
-        const UINT32 madr = calc_ea_dst(op);
-        cpu_vmemorywrite_w(CPU_INST_SEGREG, madr, (UINT16)fetch_w());
-    }
-}
-
-void MOV_EdId() {
-    const UINT32 op = fetch_b();
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        *reg32_b20[op] = fetch_d();
-    } else {
-        CPU_WORKCLOCK(7);
-        const UINT32 madr = calc_ea_dst(op);
-        cpu_vmemorywrite_d(CPU_INST_SEGREG, madr, fetch_d());
-    }
-}
+void MOV_EbIb() { mov_ei<UINT8>(); }
+void MOV_EwIw() { mov_ei<UINT16>(); }
+void MOV_EdId() { mov_ei<UINT32>(); }
 
 // ---- XCHG --------------------------------------------------------------------
 
 UINT32 XCHG(UINT32, void *arg) { return rmw_val(arg); }
 
-void XCHG_EbGb() {
+template <typename T> static inline void xchg_eg() {
     const UINT32 op = fetch_b();
-    UINT8 *r = reg8_b53[op];
+    T *r = Opnd<T>::reg(op);
     if (op >= 0xc0) {
         CPU_WORKCLOCK(3);
-        UINT8 *d = reg8_b20[op];
-        const UINT8 t = *d;
+        T *d = Opnd<T>::rm(op);
+        const T t = *d;
         *d = *r;
         *r = t;
     } else {
         CPU_WORKCLOCK(5);
         const UINT32 madr = calc_ea_dst(op);
-        *r = (UINT8)cpu_vmemory_RMW_b(CPU_INST_SEGREG, madr, XCHG, rmw_arg(*r));
+        *r = (T)Opnd<T>::rmw(madr, XCHG, rmw_arg(*r));
     }
 }
 
-void XCHG_EwGw() {
-    const UINT32 op = fetch_b();
-    UINT16 *r = reg16_b53[op];
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(3);
-        UINT16 *d = reg16_b20[op];
-        const UINT16 t = *d;
-        *d = *r;
-        *r = t;
-    } else {
-        CPU_WORKCLOCK(5);
-        const UINT32 madr = calc_ea_dst(op);
-        *r = (UINT16)cpu_vmemory_RMW_w(CPU_INST_SEGREG, madr, XCHG, rmw_arg(*r));
-    }
-}
-
-void XCHG_EdGd() {
-    const UINT32 op = fetch_b();
-    UINT32 *r = reg32_b53[op];
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(3);
-        UINT32 *d = reg32_b20[op];
-        const UINT32 t = *d;
-        *d = *r;
-        *r = t;
-    } else {
-        CPU_WORKCLOCK(5);
-        const UINT32 madr = calc_ea_dst(op);
-        *r = cpu_vmemory_RMW_d(CPU_INST_SEGREG, madr, XCHG, rmw_arg(*r));
-    }
-}
+void XCHG_EbGb() { xchg_eg<UINT8>(); }
+void XCHG_EwGw() { xchg_eg<UINT16>(); }
+void XCHG_EdGd() { xchg_eg<UINT32>(); }
 
 #define XCHG_ACC(name, T, acc, reg) \
     void name() {                   \

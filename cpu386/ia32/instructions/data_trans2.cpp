@@ -5,35 +5,20 @@
 #include "cpu386/ia32/cpu_io.h"
 #include "cpu386/ia32/instructions/alu.h"
 #include "cpu386/ia32/instructions/handlers.h"
+#include "cpu386/ia32/instructions/operand.h"
 
 // ---- CMOVcc --------------------------------------------------------------------
 
 // The source is read whatever the condition, so a bad operand faults either way.
-#define CMOV(name, cond)                                                        \
-    void CMOV##name##_GwEw() {                                                      \
-        const UINT32 op = fetch_b();                                                \
-        UINT16 src;                                                                 \
-        if (op >= 0xc0) {                                                           \
-            CPU_WORKCLOCK(2);                                                       \
-            src = *reg16_b20[op];                                                   \
-        } else {                                                                    \
-            CPU_WORKCLOCK(5);                                                       \
-            src = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));              \
-        }                                                                           \
-        if (cond) *reg16_b53[op] = src;                                             \
-    }                                                                               \
-    void CMOV##name##_GdEd() {                                                      \
-        const UINT32 op = fetch_b();                                                \
-        UINT32 src;                                                                 \
-        if (op >= 0xc0) {                                                           \
-            CPU_WORKCLOCK(2);                                                       \
-            src = *reg32_b20[op];                                                   \
-        } else {                                                                    \
-            CPU_WORKCLOCK(5);                                                       \
-            src = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));              \
-        }                                                                           \
-        if (cond) *reg32_b53[op] = src;                                             \
-    }
+template <typename T> static inline void cmov(bool take) {
+    const UINT32 op = fetch_b();
+    const T src = load_e<T>(op);
+    if (take) *Opnd<T>::reg(op) = src;
+}
+
+#define CMOV(name, cond)                                      \
+    void CMOV##name##_GwEw() { cmov<UINT16>(cond); }          \
+    void CMOV##name##_GdEd() { cmov<UINT32>(cond); }
 
 CMOV(O, cc_o())
 CMOV(NO, !cc_o())
@@ -54,51 +39,34 @@ CMOV(NLE, !cc_le())
 
 // ---- MOVZX and MOVSX -----------------------------------------------------------
 
-static inline UINT32 read_eb(UINT32 op) {
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        return *reg8_b20[op];
-    }
-    CPU_WORKCLOCK(5);
-    return cpu_vmemoryread_b(CPU_INST_SEGREG, calc_ea_dst(op));
-}
-static inline UINT32 read_ew(UINT32 op) {
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(2);
-        return *reg16_b20[op];
-    }
-    CPU_WORKCLOCK(5);
-    return cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
-}
-
 void MOVZX_GwEb() {
     const UINT32 op = fetch_b();
-    const UINT32 v = read_eb(op);
+    const UINT32 v = load_e<UINT8>(op);
     *reg16_b53[op] = (UINT16)v;
 }
 void MOVZX_GdEb() {
     const UINT32 op = fetch_b();
-    const UINT32 v = read_eb(op);
+    const UINT32 v = load_e<UINT8>(op);
     *reg32_b53[op] = v;
 }
 void MOVZX_GdEw() {
     const UINT32 op = fetch_b();
-    const UINT32 v = read_ew(op);
+    const UINT32 v = load_e<UINT16>(op);
     *reg32_b53[op] = v;
 }
 void MOVSX_GwEb() {
     const UINT32 op = fetch_b();
-    const UINT32 v = read_eb(op);
+    const UINT32 v = load_e<UINT8>(op);
     *reg16_b53[op] = (UINT16)(SINT16)(SINT8)v;
 }
 void MOVSX_GdEb() {
     const UINT32 op = fetch_b();
-    const UINT32 v = read_eb(op);
+    const UINT32 v = load_e<UINT8>(op);
     *reg32_b53[op] = (UINT32)(SINT32)(SINT8)v;
 }
 void MOVSX_GdEw() {
     const UINT32 op = fetch_b();
-    const UINT32 v = read_ew(op);
+    const UINT32 v = load_e<UINT16>(op);
     *reg32_b53[op] = (UINT32)(SINT32)(SINT16)v;
 }
 

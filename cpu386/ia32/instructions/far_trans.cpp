@@ -3,6 +3,7 @@
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/ctrlxfer.h"
 #include "cpu386/ia32/instructions/handlers.h"
+#include "cpu386/ia32/instructions/operand.h"
 #include "cpu386/ia32/segments.h"
 
 static inline bool pm_transfer() { return CPU_STAT_PM && !CPU_STAT_VM86; }
@@ -49,22 +50,14 @@ void JMP32_Ap() {
 
 void JMP16_Ep(UINT32 op) {
     CPU_WORKCLOCK(11);
-    if (op >= 0xc0) EXCEPTION(UD_EXCEPTION, 0);
-    const UINT32 madr = calc_ea_dst(op);
-    const int seg = CPU_INST_SEGREG;
-    const UINT32 off = cpu_vmemoryread_w(seg, madr);
-    const UINT16 sel = cpu_vmemoryread_w(seg, madr + 2);
-    jmp_far(sel, off);
+    const FarPtr p = load_mp<UINT16>(op);
+    jmp_far(p.sel, p.off);
 }
 
 void JMP32_Ep(UINT32 op) {
     CPU_WORKCLOCK(11);
-    if (op >= 0xc0) EXCEPTION(UD_EXCEPTION, 0);
-    const UINT32 madr = calc_ea_dst(op);
-    const int seg = CPU_INST_SEGREG;
-    const UINT32 off = cpu_vmemoryread_d(seg, madr);
-    const UINT16 sel = cpu_vmemoryread_w(seg, madr + 4);
-    jmp_far(sel, off);
+    const FarPtr p = load_mp<UINT32>(op);
+    jmp_far(p.sel, p.off);
 }
 
 // ---- far CALL ----------------------------------------------------------------------------
@@ -107,22 +100,14 @@ void CALL32_Ap() {
 
 void CALL16_Ep(UINT32 op) {
     CPU_WORKCLOCK(16);
-    if (op >= 0xc0) EXCEPTION(UD_EXCEPTION, 0);
-    const UINT32 madr = calc_ea_dst(op);
-    const int seg = CPU_INST_SEGREG;
-    const UINT32 off = cpu_vmemoryread_w(seg, madr);
-    const UINT16 sel = cpu_vmemoryread_w(seg, madr + 2);
-    call_far(sel, off, false);
+    const FarPtr p = load_mp<UINT16>(op);
+    call_far(p.sel, p.off, false);
 }
 
 void CALL32_Ep(UINT32 op) {
     CPU_WORKCLOCK(16);
-    if (op >= 0xc0) EXCEPTION(UD_EXCEPTION, 0);
-    const UINT32 madr = calc_ea_dst(op);
-    const int seg = CPU_INST_SEGREG;
-    const UINT32 off = cpu_vmemoryread_d(seg, madr);
-    const UINT16 sel = cpu_vmemoryread_w(seg, madr + 4);
-    call_far(sel, off, true);
+    const FarPtr p = load_mp<UINT32>(op);
+    call_far(p.sel, p.off, true);
 }
 
 // ---- far RET --------------------------------------------------------------------------------
@@ -233,57 +218,53 @@ static inline void lower_stack(UINT32 n) {
     else CPU_SP = (UINT16)(CPU_SP - n);
 }
 
-void ENTER16_IwIb() {
+// Frame pointer, stack pointer, push and stack accesses of the 16- and 32-bit
+// forms of ENTER.
+template <typename T> struct Frame;
+template <> struct Frame<UINT16> {
+    static UINT16 &bp() { return CPU_BP; }
+    static UINT16 sp() { return CPU_SP; }
+    static void push(UINT16 v) { push16(v); }
+    static UINT16 read(UINT32 a) { return cpu_vmemoryread_w(CPU_SS_INDEX, a); }
+    static void write(UINT32 a, UINT16 v) { cpu_vmemorywrite_w(CPU_SS_INDEX, a, v); }
+};
+template <> struct Frame<UINT32> {
+    static UINT32 &bp() { return CPU_EBP; }
+    static UINT32 sp() { return CPU_ESP; }
+    static void push(UINT32 v) { push32(v); }
+    static UINT32 read(UINT32 a) { return cpu_vmemoryread_d(CPU_SS_INDEX, a); }
+    static void write(UINT32 a, UINT32 v) { cpu_vmemorywrite_d(CPU_SS_INDEX, a, v); }
+};
+
+template <typename T> static inline void enter() {
+    constexpr UINT32 w = sizeof(T);
     const UINT32 size = fetch_w();
     const UINT32 level = fetch_b() & 0x1f;
     backout_begin();
-    push16(CPU_BP);
-    const UINT16 frame = CPU_SP;
+    Frame<T>::push(Frame<T>::bp());
+    const T frame = Frame<T>::sp();
     if (level == 0) {
         CPU_WORKCLOCK(11);
     } else if (level == 1) {
         CPU_WORKCLOCK(15);
-        push16(frame);
+        Frame<T>::push(frame);
     } else {
         CPU_WORKCLOCK(4 * (level + 2));
         for (UINT32 i = 1; i < level; i++) {
-            lower_stack(2);
-            const UINT32 src = CPU_STAT_SS32 ? CPU_EBP - i * 2 : (UINT16)(CPU_BP - i * 2);
-            const UINT16 v = cpu_vmemoryread_w(CPU_SS_INDEX, src);
-            cpu_vmemorywrite_w(CPU_SS_INDEX, stack_pointer(), v);
+            lower_stack(w);
+            const UINT32 src = CPU_STAT_SS32 ? CPU_EBP - i * w : (UINT16)(CPU_BP - i * w);
+            const T v = Frame<T>::read(src);
+            Frame<T>::write(stack_pointer(), v);
         }
-        push16(frame);
+        Frame<T>::push(frame);
     }
-    CPU_BP = frame;
+    Frame<T>::bp() = frame;
     lower_stack(size);
     backout_end();
 }
 
-void ENTER32_IwIb() {
-    const UINT32 size = fetch_w();
-    const UINT32 level = fetch_b() & 0x1f;
-    backout_begin();
-    push32(CPU_EBP);
-    const UINT32 frame = CPU_ESP;
-    if (level == 0) {
-        CPU_WORKCLOCK(11);
-    } else if (level == 1) {
-        CPU_WORKCLOCK(15);
-        push32(frame);
-    } else {
-        CPU_WORKCLOCK(4 * (level + 2));
-        for (UINT32 i = 1; i < level; i++) {
-            lower_stack(4);
-            const UINT32 src = CPU_STAT_SS32 ? CPU_EBP - i * 4 : (UINT16)(CPU_BP - i * 4);
-            const UINT32 v = cpu_vmemoryread_d(CPU_SS_INDEX, src);
-            cpu_vmemorywrite_d(CPU_SS_INDEX, stack_pointer(), v);
-        }
-        push32(frame);
-    }
-    CPU_EBP = frame;
-    lower_stack(size);
-    backout_end();
-}
+void ENTER16_IwIb() { enter<UINT16>(); }
+void ENTER32_IwIb() { enter<UINT32>(); }
 
 void LEAVE() {
     CPU_WORKCLOCK(4);

@@ -2,21 +2,9 @@
 ; operand values with two flag states, storing the result and the pushed
 ; FLAGS of each case for the test to check. Loaded as the 64 KB at F0000h;
 ; results from 1000:0000, "done" word 55AAh at 0000:0F00.
-bits 16
-org 0
+%include "rom.inc"
 
-%define OUTSEG 0x1000
-
-start:
-    cli
-    xor ax, ax
-    mov ss, ax
-    mov sp, 0x0e00
-    mov ds, ax
-    mov word [0x0f00], 0
-    mov ax, OUTSEG
-    mov es, ax
-    xor di, di
+GUEST_START
 
 ; ---- byte, word and doubleword binary operations -------------------------
 ; for each op, each a, each b, each input flag state: result, flags
@@ -150,10 +138,7 @@ start:
     cmp word [opidx], NUNOPS * 2
     jb .u_op
 
-    mov word [0x0f00], 0x55aa
-.halt:
-    hlt
-    jmp .halt
+GUEST_DONE
 
 ; ---- the operations under test --------------------------------------------------
 op8_add:  add al, cl
@@ -236,6 +221,4 @@ aidx  equ 0x0f12
 bidx  equ 0x0f14
 fidx  equ 0x0f16
 
-    times 0xfff0 - ($ - $$) db 0
-    jmp 0xf000:start
-    times 0x10000 - ($ - $$) db 0
+GUEST_END

@@ -2,21 +2,9 @@
 ; BSR, the sixteen SETcc and CMOVcc on tables of values, storing the result and
 ; the pushed FLAGS of each case. Loaded as the 64 KB at F0000h; results from
 ; 1000:0000, "done" word 55AAh at 0000:0F00.
-bits 16
-org 0
+%include "rom.inc"
 
-%define OUTSEG 0x1000
-
-start:
-    cli
-    xor ax, ax
-    mov ss, ax
-    mov sp, 0x0e00
-    mov ds, ax
-    mov word [0x0f00], 0
-    mov ax, OUTSEG
-    mov es, ax
-    xor di, di
+GUEST_START
 
 ; ---- bit tests: EAX value, ECX bit offset, flag states ----------------------------
     mov word [opidx], 0
@@ -105,10 +93,7 @@ start:
     cmp word [opidx], 32 * 2
     jb .c_op
 
-    mov word [0x0f00], 0x55aa
-.halt:
-    hlt
-    jmp .halt
+GUEST_DONE
 
 bt16:   bt ax, cx
         ret
@@ -183,6 +168,4 @@ aidx  equ 0x0f12
 bidx  equ 0x0f14
 fidx  equ 0x0f16
 
-    times 0xfff0 - ($ - $$) db 0
-    jmp 0xf000:start
-    times 0x10000 - ($ - $$) db 0
+GUEST_END

@@ -3,23 +3,11 @@
 ; four AF/CF states. Each case stores AX, DX, the pushed FLAGS and a word that
 ; is 1 when a divide error was taken. Loaded as the 64 KB at F0000h; results
 ; from 1000:0000, "done" word 55AAh at 0000:0F00.
-bits 16
-org 0
+%include "rom.inc"
 
-%define OUTSEG 0x1000
-
-start:
-    cli
-    xor ax, ax
-    mov ss, ax
-    mov sp, 0x0e00
-    mov ds, ax
-    mov word [0x0f00], 0
+GUEST_START
     mov word [0 * 4], divide_error
     mov word [0 * 4 + 2], 0xf000
-    mov ax, OUTSEG
-    mov es, ax
-    xor di, di
 
 ; ---- 8-bit multiply and divide: AX by CL ----------------------------------------
     mov word [opidx], 0
@@ -119,10 +107,7 @@ start:
     cmp word [opidx], NBCD * 2
     jb .d_op
 
-    mov word [0x0f00], 0x55aa
-.halt:
-    hlt
-    jmp .halt
+GUEST_DONE
 
 ; stores AX, DX, FLAGS and the fault marker; keeps the flags of the case
 store:
@@ -200,6 +185,4 @@ aidx  equ 0x0f12
 bidx  equ 0x0f14
 fidx  equ 0x0f16
 
-    times 0xfff0 - ($ - $$) db 0
-    jmp 0xf000:start
-    times 0x10000 - ($ - $$) db 0
+GUEST_END

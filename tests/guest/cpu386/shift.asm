@@ -2,21 +2,9 @@
 ; two flag states, storing the result and the pushed FLAGS of each case.
 ; Loaded as the 64 KB at F0000h; results from 1000:0000, "done" word 55AAh at
 ; 0000:0F00.
-bits 16
-org 0
+%include "rom.inc"
 
-%define OUTSEG 0x1000
-
-start:
-    cli
-    xor ax, ax
-    mov ss, ax
-    mov sp, 0x0e00
-    mov ds, ax
-    mov word [0x0f00], 0
-    mov ax, OUTSEG
-    mov es, ax
-    xor di, di
+GUEST_START
 
 ; ---- by CL: for each width, op, value, count, flag state ---------------------
     mov word [widx], 0
@@ -95,10 +83,7 @@ start:
     cmp word [widx], 6
     jb .o_w
 
-    mov word [0x0f00], 0x55aa
-.halt:
-    hlt
-    jmp .halt
+GUEST_DONE
 
 %macro SHIFTS 3  ; register, count operand, label prefix
 %3_rol: rol %1, %2
@@ -140,6 +125,4 @@ aidx  equ 0x0f14
 cidx  equ 0x0f16
 fidx  equ 0x0f18
 
-    times 0xfff0 - ($ - $$) db 0
-    jmp 0xf000:start
-    times 0x10000 - ($ - $$) db 0
+GUEST_END
