@@ -4,12 +4,7 @@
 
 #include "common/vq7types.h"
 
-typedef UINT8 (*MEM8READ)(UINT32 address);
-typedef void (*MEM8WRITE)(UINT32 address, UINT8 value);
-typedef UINT16 (*MEM16READ)(UINT32 address);
-typedef void (*MEM16WRITE)(UINT32 address, UINT16 value);
-typedef UINT32 (*MEM32READ)(UINT32 address);
-typedef void (*MEM32WRITE)(UINT32 address, UINT32 value);
+#include "mem/memhandler.h"
 
 constexpr UINT32 MEMORY_SIZE = 0x200000;
 extern UINT8 mem[MEMORY_SIZE];
@@ -77,55 +72,9 @@ extern MEMFNF memfnf;
 void memm_arch(UINT type);
 void memm_vram(UINT func);
 
-// Window-accelerator binding (vq7clvga, cirrusvga_opaque, cirrusvga_wab_46e8).
+// Window-accelerator binding and its window and MMIO functions.
 #include "wab/cirrus_vga_extern.h"
 
-// The accelerator's window functions, one per width; installed by the accelerator
-// together with cirrusvga_opaque, and only called while the windows are open.
-struct CIRRUSWINDOWFN {
-    MEM8READ linear_readb;
-    MEM16READ linear_readw;
-    MEM32READ linear_readl;
-    MEM8WRITE linear_writeb;
-    MEM16WRITE linear_writew;
-    MEM32WRITE linear_writel;
-    MEM8READ linear_bitblt_readb;
-    MEM16READ linear_bitblt_readw;
-    MEM32READ linear_bitblt_readl;
-    MEM8WRITE linear_bitblt_writeb;
-    MEM16WRITE linear_bitblt_writew;
-    MEM32WRITE linear_bitblt_writel;
-    MEM8READ linear_memwnd_readb;
-    MEM16READ linear_memwnd_readw;
-    MEM32READ linear_memwnd_readl;
-    MEM8WRITE linear_memwnd_writeb;
-    MEM16WRITE linear_memwnd_writew;
-    MEM32WRITE linear_memwnd_writel;
-    MEM8READ linear_memwnd3_readb;
-    MEM16READ linear_memwnd3_readw;
-    MEM32READ linear_memwnd3_readl;
-    MEM8WRITE linear_memwnd3_writeb;
-    MEM16WRITE linear_memwnd3_writew;
-    MEM32WRITE linear_memwnd3_writel;
-    MEM8WRITE vga_mem_writeb;
-    MEM16WRITE vga_mem_writew;
-    MEM32WRITE vga_mem_writel;
-};
-extern CIRRUSWINDOWFN cirrus_windowfn;
-
-struct CIRRUSMMIOREAD {
-    MEM8READ b;
-    MEM16READ w;
-    MEM32READ l;
-};
-struct CIRRUSMMIOWRITE {
-    MEM8WRITE b;
-    MEM16WRITE w;
-    MEM32WRITE l;
-};
-extern CIRRUSMMIOREAD cirrus_mmio_read;
-extern CIRRUSMMIOWRITE cirrus_mmio_write;
-extern CIRRUSMMIOWRITE g_cirrus_linear_write;
 
 // Physical access.
 UINT8 memp_read8(UINT32 address);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/vq7types.h"
+#include "mem/memhandler.h"
 
 struct VQ7CFG;
 
@@ -38,3 +39,50 @@ void cirrusvga_ioport_write_wrap16(UINT port, UINT16 dat);
 UINT16 cirrusvga_ioport_read_wrap16(UINT port);
 void cirrusvga_ioport_write_wrap32(UINT port, UINT32 dat);
 UINT32 cirrusvga_ioport_read_wrap32(UINT port);
+
+// The accelerator's window functions, one per width; installed by the accelerator
+// together with cirrusvga_opaque, and only called while the windows are open.
+struct CIRRUSWINDOWFN {
+    MEM8READ linear_readb;
+    MEM16READ linear_readw;
+    MEM32READ linear_readl;
+    MEM8WRITE linear_writeb;
+    MEM16WRITE linear_writew;
+    MEM32WRITE linear_writel;
+    MEM8READ linear_bitblt_readb;
+    MEM16READ linear_bitblt_readw;
+    MEM32READ linear_bitblt_readl;
+    MEM8WRITE linear_bitblt_writeb;
+    MEM16WRITE linear_bitblt_writew;
+    MEM32WRITE linear_bitblt_writel;
+    MEM8READ linear_memwnd_readb;
+    MEM16READ linear_memwnd_readw;
+    MEM32READ linear_memwnd_readl;
+    MEM8WRITE linear_memwnd_writeb;
+    MEM16WRITE linear_memwnd_writew;
+    MEM32WRITE linear_memwnd_writel;
+    MEM8READ linear_memwnd3_readb;
+    MEM16READ linear_memwnd3_readw;
+    MEM32READ linear_memwnd3_readl;
+    MEM8WRITE linear_memwnd3_writeb;
+    MEM16WRITE linear_memwnd3_writew;
+    MEM32WRITE linear_memwnd3_writel;
+    MEM8WRITE vga_mem_writeb;
+    MEM16WRITE vga_mem_writew;
+    MEM32WRITE vga_mem_writel;
+};
+extern CIRRUSWINDOWFN cirrus_windowfn;
+
+struct CIRRUSMMIOREAD {
+    MEM8READ b;
+    MEM16READ w;
+    MEM32READ l;
+};
+struct CIRRUSMMIOWRITE {
+    MEM8WRITE b;
+    MEM16WRITE w;
+    MEM32WRITE l;
+};
+extern CIRRUSMMIOREAD cirrus_mmio_read;
+extern CIRRUSMMIOWRITE cirrus_mmio_write;
+extern CIRRUSMMIOWRITE g_cirrus_linear_write;
