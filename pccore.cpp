@@ -8,6 +8,7 @@
 #include "cpumem.h"
 #include "keystat.h"
 #include "nevent.h"
+#include "statsave.h"
 #include "timing.h"
 #include "bios/bios.h"
 #include "bios/bios18.h"
@@ -25,6 +26,7 @@
 #include "diskimage/fddfile.h"
 #include "fdd/diskdrv.h"
 #include "fdd/fdd_mtr.h"
+#include "cbus/ideio.h"
 #include "fdd/sxsi.h"
 #include "font/font.h"
 #include "io/artic.h"
@@ -213,11 +215,13 @@ void pccore_init(void)
     smpu98_construct();
     pc9861k_initialize();
     iocore_create();
+    ideio_initialize();
     gpibio_initialize();
 }
 
 void pccore_term(void)
 {
+    ideio_deinitialize();
     gpibio_shutdown();
     soundmng_stop();
     sound_term();
@@ -597,11 +601,13 @@ static void cpu_shutreset(void)
 #if !defined(VQ7_I286)
     pcidev_basereset();
 #endif
+    ideio_basereset();
     CPU_SHUT();
 }
 
 void pccore_exec(BOOL draw)
 {
+    statsave_redraw();
     pcstat.drawframe = draw ? 1 : 0;
     soundmng_sync();
     mouseif_sync();

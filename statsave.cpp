@@ -23,6 +23,16 @@ int request(const char *filename, UINT8 state)
     return 0;
 }
 
+bool put(SFFILEH *sf, const void *buf, UINT size)
+{
+    if (sf->out != nullptr) {
+        const UINT8 *p = static_cast<const UINT8 *>(buf);
+        sf->out->insert(sf->out->end(), p, p + size);
+        return true;
+    }
+    return file_write(sf->fh, buf, size) == size;
+}
+
 }  // namespace
 
 int statsave_save(const char *filename)
@@ -64,12 +74,12 @@ int statflag_write(STFLAGH sfh, const void *buf, UINT size)
         // the header goes out with the first data, so an empty writer leaves no section
         sf->stat |= SFFILEH_BLOCK;
         sf->sfh.pos = 0;
-        if (file_write(sf->fh, &sf->sfh.hdr, sizeof(sf->sfh.hdr)) != sizeof(sf->sfh.hdr)) {
+        if (!put(sf, &sf->sfh.hdr, sizeof(sf->sfh.hdr))) {
             sf->stat |= SFFILEH_ERROR;
             return -1;
         }
     }
-    if (file_write(sf->fh, buf, size) != size) {
+    if (!put(sf, buf, size)) {
         sf->stat |= SFFILEH_ERROR;
         return -1;
     }
@@ -93,7 +103,9 @@ int statflag_read(STFLAGH sfh, void *buf, UINT size)
     if (sf->sfh.pos > sf->sfh.hdr.size || size > sf->sfh.hdr.size - sf->sfh.pos) {
         return -1;
     }
-    if (file_read(sf->fh, buf, size) != size) {
+    if (sf->in != nullptr) {
+        std::memcpy(buf, sf->in + sf->sfh.pos, size);
+    } else if (file_read(sf->fh, buf, size) != size) {
         return -1;
     }
     sf->sfh.pos += size;
@@ -166,4 +178,37 @@ int statflag_checkpath(STFLAGH sfh, const char *devname)
     std::snprintf(line, sizeof(line), format, devname);
     statflag_seterr(sfh, line);
     return STATFLAG_DISKCHG;
+}
+
+int statflag_closesection(SFFILEH *sf)
+{
+    if (sf == nullptr) {
+        return -1;
+    }
+    int ret = 0;
+    const UINT size = sf->sfh.hdr.size;
+    const UINT padded = (size + 15) & ~15u;
+    if ((sf->stat & (SFFILEH_WRITE | SFFILEH_BLOCK)) == (SFFILEH_WRITE | SFFILEH_BLOCK)) {
+        static const UINT8 zero[16] = {};
+        if (!put(sf, zero, padded - size)) {
+            sf->stat |= SFFILEH_ERROR;
+            ret = -1;
+        } else if (sf->out != nullptr) {
+            std::memcpy(sf->out->data() + sf->secpos, &sf->sfh.hdr, sizeof(sf->sfh.hdr));
+        } else if (file_seek(sf->fh, (SINT32)sf->secpos, SEEK_SET) != (SINT32)sf->secpos ||
+                   file_write(sf->fh, &sf->sfh.hdr, sizeof(sf->sfh.hdr)) != sizeof(sf->sfh.hdr)) {
+            sf->stat |= SFFILEH_ERROR;
+            ret = -1;
+        }
+    }
+    if (sf->stat & SFFILEH_BLOCK) {
+        sf->stat &= ~SFFILEH_BLOCK;
+        sf->secpos += (UINT)sizeof(VQ7FENT) + padded;
+        if (sf->out == nullptr && sf->fh != nullptr &&
+            file_seek(sf->fh, (SINT32)sf->secpos, SEEK_SET) != (SINT32)sf->secpos) {
+            sf->stat |= SFFILEH_ERROR;
+            ret = -1;
+        }
+    }
+    return ret;
 }

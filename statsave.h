@@ -89,6 +89,19 @@ extern UINT8 g_u8ControlState;     // 0 none, 1 save, 2 load
 int statsave_save(const char *filename);
 int statsave_load(const char *filename);
 
+// The requested save or load, run by the main loop between two frames:
+// 0, result flags, or -1. A save replaces the file only when it is whole;
+// a load that fails leaves the machine as it was.
+int statsave_save_d(void);
+int statsave_load_d(void);
+
+// Called as a frame starts: carries out what a load left for it.
+void statsave_redraw(void);
+
+// Whether a file fits this program and which images it names have changed;
+// buf (size bytes, may be null) receives one line per finding.
+int statsave_check(const char *filename, char *buf, UINT size);
+
 // Hard-disk overlay states beside a state file (0, or -1 when a unit fails).
 int statsave_save_hdd(const char *ext);
 int statsave_load_hdd(const char *ext);

@@ -2,6 +2,8 @@
 // the container itself.
 #pragma once
 
+#include <vector>
+
 #include "statsave.h"
 #include "x/fileaccess.h"
 
@@ -11,12 +13,20 @@ enum {
     SFFILEH_ERROR = 0x0004
 };
 
+// Sections go to and come from a host stream (fh), or from memory: the
+// container builds a whole file in out before it replaces anything on disk,
+// and reads a whole file into in before it changes the machine.
 struct SFFILEH {
     TagStatFlagHandle sfh;  // first: an STFLAGH points here
     UINT stat;
     FILEH fh;
     UINT secpos;            // file offset of the current section's header
     VQ7FHDR f;
+    std::vector<UINT8> *out;
+    const UINT8 *in;        // the current section's data when reading memory
 };
 
 extern char m_strStateFilename[MAX_PATH];
+
+// Ends the open section: pads and finishes its header when writing.
+int statflag_closesection(SFFILEH *sf);

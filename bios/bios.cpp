@@ -6,6 +6,7 @@
 #include "bios/bios09.h"
 #include "bios/bios18.h"
 #include "bios/bios19.h"
+#include "bios/bios1a.h"
 #include "bios/bios1b.h"
 #include "bios/bios1c.h"
 #include "bios/bios1f.h"
@@ -18,6 +19,9 @@
 #include "io/fdc.h"
 #include "io/gdc.h"
 #include "io/iocore.h"
+#if defined(VQ7_IA32)
+#include "io/pci/pcidev.h"
+#endif
 #include "lio/lio.h"
 #include "nevent.h"
 #include "pccore.h"
@@ -222,6 +226,37 @@ UINT itfcounter(void)
 }
 
 #if defined(VQ7_IA32)
+// The BIOS32 service directory: one the ROM has, else the first empty
+// paragraph of FFA00h-FFDFFh.
+void bios32directory(void)
+{
+    pcidev.bios32svcdir = 0;
+    for (UINT32 a = 0xF0000; a <= 0x100000 - 16; a += 4) {
+        if (std::memcmp(mem + a, "_32_", 4) == 0) {
+            UINT8 sum = 0;
+            for (UINT i = 0; i < 16; i++) {
+                sum += mem[a + i];
+            }
+            if (sum == 0) {
+                pcidev.bios32svcdir = a;
+                break;
+            }
+        }
+    }
+    if (pcidev.bios32svcdir == 0) {
+        static const UINT8 zero[16] = {};
+        for (UINT32 a = 0xFFA00; a < 0xFFE00; a += 16) {
+            if (std::memcmp(mem + a, zero, 16) == 0) {
+                pcidev.bios32svcdir = a;
+                break;
+            }
+        }
+    }
+    if (pcidev.bios32svcdir != 0) {
+        pcidev_updateBIOS32data();
+    }
+}
+
 void modexhook(void)
 {
     if (CPU_AH == 0x00) {
@@ -504,6 +539,9 @@ void bios_initialize(void)
 #endif
     // last, so that the patched stub is part of the sum
     checksum(0xF8000, 0x100000, 0xFFFFE);
+#if defined(VQ7_IA32)
+    bios32directory();
+#endif
 }
 
 UINT biosfunc(UINT32 adrs)
@@ -553,6 +591,24 @@ UINT biosfunc(UINT32 adrs)
     case BIOS_TRAP_INT19:
         CPU_REMAINCLOCK -= 200;
         bios0x19();
+        return 1;
+    case BIOS_TRAP_CMT:
+        CPU_REMAINCLOCK -= 200;
+        bios0x1a_cmt();
+        return 0;
+    case BIOS_TRAP_INT1A:
+        CPU_REMAINCLOCK -= 200;
+#if defined(VQ7_IA32)
+        if (CPU_AH == 0xB1) {
+            bios0x1a_pci();
+            return 1;
+        }
+        if (CPU_AH == 0xB4) {
+            bios0x1a_pcipnp();
+            return 1;
+        }
+#endif
+        bios0x1a_prt();
         return 1;
     case BIOS_TRAP_INT1B:
         CPU_REMAINCLOCK -= 200;
@@ -613,6 +669,11 @@ UINT biosfunc(UINT32 adrs)
 #if defined(VQ7_IA32)
 UINT bios32func(UINT32 adrs)
 {
+    // adrs is the offset after the NOP: the trap is the byte before it
+    if (pcidev.bios32entrypoint != 0 && CPU_CS_BASE + adrs - 1 == pcidev.bios32entrypoint) {
+        CPU_REMAINCLOCK -= 200;
+        bios0x1a_pci_part(1);
+    }
     return 0;
 }
 #endif

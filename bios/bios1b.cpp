@@ -1,6 +1,8 @@
 #include "bios/bios1b.h"
 
 #include "bios/biosmem.h"
+#include "bios/sxsibios.h"
+#include "cbus/scsiio.h"
 #include "cpucore.h"
 #include "diskimage/fddfile.h"
 #include "fdd/fdd_mtr.h"
@@ -268,7 +270,12 @@ UINT8 format(FDDREQ &r)
     if (!fdc.sc) {
         return 0xD0;
     }
-    fdd_formatinit();
+    // a format the drive refuses takes no IDs; an image kind that cannot be
+    // formatted leaves no error code of its own
+    fddlasterror = 0x00;
+    if (fdd_formatinit() != SUCCESS) {
+        return fddlasterror ? fddlasterror : 0xC0;
+    }
     const UINT32 address = CPU_ES_BASE + CPU_BP;
     for (UINT i = 0; i < fdc.sc; i++) {
         UINT8 id[4];
@@ -510,13 +517,14 @@ void bios0x1b(void)
         break;
     case 0x00:
     case 0x80:
+        status = sasibios_operate();
+        break;
     case 0x20:
     case 0xA0:
-        // the hard-disk BIOS is not part of this build yet: the interfaces
-        // answer as when they are not fitted
-        status = 0x60;
+        status = scsibios_operate();
         break;
     case 0xC0:
+        scsicmd_bios();
         return;
     default:
         status = 0x40;

@@ -1,6 +1,10 @@
 #include "bios/bios1f.h"
 
 #include "cpucore.h"
+#if defined(VQ7_IA32)
+#include "bios/bios1a.h"
+#include "io/pci/pcidev.h"
+#endif
 
 namespace {
 
@@ -71,7 +75,13 @@ void bios0x1f(void)
         return;
     }
     if (ah == 0xCC) {
-        // no PCI BIOS function to run: the PCI bus is never enabled
+#if defined(VQ7_IA32)
+        if (pcidev.enable) {
+            bios0x1a_pci_part(0);
+            setcarry((CPU_FLAG & C_FLAG) != 0);
+            return;
+        }
+#endif
         setcarry(TRUE);
     } else if (ah == 0x90) {
         setcarry(!blockmove());

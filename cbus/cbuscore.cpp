@@ -2,8 +2,10 @@
 // fixed order, and the sound boards' four-port register groups.
 #include "cbus/cbuscore.h"
 #include "cbus/gpibio.h"
+#include "cbus/ideio.h"
 #include "cbus/mpu98ii.h"
 #include "cbus/pc9861k.h"
+#include "cbus/scsiio.h"
 #include "cbus/smpu98.h"
 #include "io/bmsio.h"
 #include "io/iocore.h"
@@ -16,9 +18,11 @@ namespace {
 
 // The accelerator is reset before the relay but bound after it.
 constexpr IORESETFN resetfn[] = {
+    ideio_reset,
     vq7net_reset,
     lgy98_reset,
     vq7wab_reset,
+    scsiio_reset,
     pc9861k_reset,
     gpibio_reset,
 #if defined(VQ7_IA32)
@@ -30,10 +34,12 @@ constexpr IORESETFN resetfn[] = {
 };
 
 constexpr IOCBFN bindfn[] = {
+    ideio_bind,
     vq7net_bind,
     lgy98_bind,
     vq7wab_bind,
     pc98_cirrus_vga_bind,
+    scsiio_bind,
     pc9861k_bind,
     gpibio_bind,
 #if defined(VQ7_IA32)

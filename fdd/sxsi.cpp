@@ -4,7 +4,9 @@
 #include <cstring>
 #include <sys/time.h>
 
+#include "cbus/ideio.h"
 #include "common/qolstr.h"
+#include "fdd/sxsicd.h"
 #include "fdd/sxsihdd.h"
 #include "nevent.h"
 #include "pccore.h"
@@ -55,6 +57,7 @@ void nc_destroy(SXSIDEV sxsi) {
 // Closes the host file and frees the format's data; the mount is gone.
 void unmount(SXSIDEV sxsi) {
     if (sxsi->flag & SXSIFLAG_FILEOPENED) {
+        ideio_notify(sxsi->drv, 0);
         sxsi->close(sxsi);
     }
     if (sxsi->flag & SXSIFLAG_READY) {
@@ -69,13 +72,25 @@ BOOL ishostdevice(const char *path) {
     return qolutf8_memcmp(path, "\\\\.\\") == 0;
 }
 
-// This build has no CD image reader: a CD unit stays without a disc.
+// Opens the image on a unit without a disc; a failure leaves it empty.
 BOOL cdopen(SXSIDEV sxsi, const char *fname) {
-    return FAILURE;
+    const FILELEN totals = sxsi->totals;
+    if (strlen(fname) >= sizeof(sxsi->fname) || sxsicd_open(sxsi, fname) != SUCCESS) {
+        sxsi_setnomedia(sxsi);
+        sxsi->totals = totals;
+        return FAILURE;
+    }
+    return SUCCESS;
 }
 
 BOOL cdmount(SXSIDEV sxsi, const char *fname) {
     char *cfgpath = vq7cfg.idecd[sxsi->drv & 3];
+    // a host drive replaced without parking: its old mount goes first, and
+    // the drive hears that the medium is gone
+    if (sxsi->flag & SXSIFLAG_READY) {
+        ideio_notify(sxsi->drv, 0);
+    }
+    unmount(sxsi);
     BOOL r = cdopen(sxsi, fname);
     if (r == SUCCESS) {
         file_cpyname(cfgpath, fname, MAX_PATH);
@@ -83,9 +98,11 @@ BOOL cdmount(SXSIDEV sxsi, const char *fname) {
         cfgpath[0] = '\0';
     }
     sysmng_updatecaption(SYS_UPDATECAPTION_FDD);
+    ideio_mediachange(sxsi->drv);
     if (r == SUCCESS) {
         file_cpyname(sxsi->fname, fname, sizeof(sxsi->fname));
         sxsi->flag = SXSIFLAG_READY | SXSIFLAG_FILEOPENED;
+        ideio_notify(sxsi->drv, 1);
     }
     return r;
 }
@@ -98,6 +115,7 @@ void cdchange_run(void) {
     char fname[MAX_PATH];
     file_cpyname(fname, cdchange.fname, sizeof(fname));
     sxsi_devopen(cdchange.drv, fname);
+    ideio_mediachange(cdchange.drv);
 }
 
 BOOL cddevopen(SXSIDEV sxsi, const char *fname) {
@@ -134,16 +152,26 @@ BOOL cddevopen(SXSIDEV sxsi, const char *fname) {
 
 BOOL sxsi_cdbind(UINT8 drv, const char *fname) {
     SXSIDEV sxsi = sxsi_getptr(drv);
-    if (sxsi == nullptr || sxsi->devtype != SXSIDEV_CDROM || fname == nullptr || cdopen(sxsi, fname) != SUCCESS) {
+    if (sxsi == nullptr || sxsi->devtype != SXSIDEV_CDROM || fname == nullptr || fname[0] == '\0') {
+        return FAILURE;
+    }
+    unmount(sxsi);
+    if (cdopen(sxsi, fname) != SUCCESS) {
         return FAILURE;
     }
     file_cpyname(sxsi->fname, fname, sizeof(sxsi->fname));
     sxsi->flag = SXSIFLAG_READY | SXSIFLAG_FILEOPENED;
+    ideio_notify(sxsi->drv, 1);
     return SUCCESS;
 }
 
 void cdchange_timeoutproc(NEVENTITEM item) {
     cdchange_run();
+}
+
+BOOL sxsi_cdchange_parked(UINT8 drv) {
+    SXSIDEV sxsi = sxsi_getptr(drv);
+    return (cdchange.pending && sxsi != nullptr && sxsi_getptr(cdchange.drv) == sxsi) ? TRUE : FALSE;
 }
 
 void sxsi_setnomedia(SXSIDEV sxsi) {
@@ -220,6 +248,7 @@ BOOL sxsi_devopen(UINT8 drv, const char *fname) {
             }
             file_cpyname(sxsi->fname, fname, sizeof(sxsi->fname));
             sxsi->flag = SXSIFLAG_READY | SXSIFLAG_FILEOPENED;
+            ideio_notify(sxsi->drv, 1);
             return SUCCESS;
 
         case SXSIDEV_CDROM:

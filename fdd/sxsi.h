@@ -113,6 +113,8 @@ int sxsi_state_load(const char *ext);
 
 // Callback of NEVENT_CDWAIT: mounts the parked CD.
 void cdchange_timeoutproc(NEVENTITEM item);
+// TRUE while a CD change for this unit is parked (the tray shows empty).
+BOOL sxsi_cdchange_parked(UINT8 drv);
 
 // Host time of day in ms, truncated to 32 bits.
 UINT32 GetTickCount(void);

@@ -6,7 +6,7 @@
 
 #include "cpucore.h"
 #include "font/fontdata.h"
-#include "font/makepc98bmp.h"
+#include "font/fonttmp.h"
 #include "x/fileaccess.h"
 
 void font_setchargraph(BOOL epson) {
@@ -133,10 +133,11 @@ UINT8 font_load(const char *filename, BOOL force) {
     }
 
     if (loading & FONTLOAD_16) {
-        // the rest from a bitmap of the host font, made once
+        // the rest from a bitmap of the host font, made again only when the
+        // font file changed
         font_configpath(path, "font.tmp");
-        if (file_attr(path) == -1) {
-            makepc98bmp(path);
+        if (!fonttmp_current(path)) {
+            fonttmp_make(path);
         }
         fontpc98_read(path, loading);
     }

@@ -81,8 +81,10 @@ UINT exchange(UINT code, const JISPAIR *pairs, UINT count)
 
 FNTDAT getglyph(FNTMNG fnt, const char *sjis, UINT len)
 {
+    // the converter writes no terminator, and nothing for an unknown code
     char utf8[16];
-    codecnv_sjistoutf8(utf8, sizeof(utf8), sjis, len);
+    const UINT n = codecnv_sjistoutf8(utf8, sizeof(utf8) - 1, sjis, len);
+    utf8[n] = '\0';
     return fontmng_get(fnt, utf8);
 }
 
@@ -238,11 +240,11 @@ bool writefile(const char *filename, const BMPFILE &bf, const BMPINFO &bi, const
 
 }  // namespace
 
-void makepc98bmp(const char *filename)
+bool makepc98bmp(const char *filename)
 {
     FNTMNG fnt = fontmng_create(16, 0, nullptr);
     if (fnt == nullptr) {
-        return;
+        return false;
     }
     BMPINFO bi;
     BMPFILE bf;
@@ -251,7 +253,7 @@ void makepc98bmp(const char *filename)
     UINT8 *image = static_cast<UINT8 *>(std::malloc(IMAGESIZE));
     if (image == nullptr) {
         fontmng_destroy(fnt);
-        return;
+        return false;
     }
     std::memset(image, 0xff, IMAGESIZE);
 
@@ -264,7 +266,8 @@ void makepc98bmp(const char *filename)
     sethalfrows(image);
     setrow2c(image);
 
-    writefile(filename, bf, bi, image);
+    const bool ok = writefile(filename, bf, bi, image);
     std::free(image);
     fontmng_destroy(fnt);
+    return ok;
 }

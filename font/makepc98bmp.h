@@ -1,5 +1,6 @@
 // A character-generator bitmap drawn from the host TrueType font.
 #pragma once
 
-// Writes the FONT.BMP layout to filename; nothing is written on failure.
-void makepc98bmp(const char *filename);
+// Writes the FONT.BMP layout to filename; false, and nothing written, on
+// failure.
+bool makepc98bmp(const char *filename);

@@ -45,6 +45,22 @@ void emsio_reset(const VQ7CFG *cfg)
     }
 }
 
+void emsio_restore(void)
+{
+    emsio.maxmem = (UINT8)((pccore.extmem < 255) ? pccore.extmem : 255);
+    emsio.target &= 0x0f;
+    emsio.padding = 0;
+    // a window shows its own page of the frame or a 16 KB page of the mappable megabytes
+    for (UINT w = 0; w < 4; w++) {
+        const UINT32 a = emsio.addr[w];
+        const bool own = a == 0xc0000 + w * 0x4000;
+        const bool mapped = !(a & 0x3fff) && a >= 0x100000 && (a >> 20) <= emsio.maxmem && (a >> 20) <= 0x0f;
+        if (!own && !mapped) {
+            emsio.addr[w] = 0xc0000 + w * 0x4000;
+        }
+    }
+}
+
 void emsio_bind(void)
 {
     for (UINT w = 0; w < 4; w++) {

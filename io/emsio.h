@@ -18,6 +18,9 @@ extern _EMSIO emsio;
 
 void emsio_reset(const VQ7CFG *cfg);
 void emsio_bind(void);
+// After a state load, before bind: the selection and window addresses
+// limited to what the port can map.
+void emsio_restore(void);
 
 void emsio_o08e1(UINT port, UINT8 dat);
 void emsio_o08e9(UINT port, UINT8 dat);

@@ -142,7 +142,7 @@ void gdcpset(_GDCPSET *pset, UINT16 x, UINT16 y) {
 
 // ---- busy time
 
-static void gdcslavewait(NEVENTITEM item) {
+void gdcslavewait(NEVENTITEM item) {
     if (item->flag & NEVENT_SETEVENT) {
         gdc.s_drawing = 0;
     }

@@ -4,6 +4,7 @@
 
 #include "common/vq7types.h"
 #include "io/gdc.h"
+#include "nevent.h"
 
 struct _GDCPSET;
 typedef void (*GDCPSETFN)(_GDCPSET *pset, UINT addr, UINT bit);
@@ -39,3 +40,5 @@ UINT8 gdcbitreverse(UINT8 data);
 
 void gdcsub_setslavewait(SINT32 clock);
 void calc_gdcslavewait(UINT dots);
+// The busy time's end (a state file names it).
+void gdcslavewait(NEVENTITEM item);

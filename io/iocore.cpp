@@ -11,6 +11,7 @@
 #include "io/artic.h"
 #include "io/dipsw.h"
 #include "io/egc.h"
+#include "cbus/ideio.h"
 #include "sound/cs4231.h"
 #include "cbus/cs4231io.h"
 #include "cbus/smpu98.h"
@@ -411,6 +412,10 @@ void iocore_out16(UINT port, UINT dat)
         egc_w16(port, (UINT16)dat);
         return;
     }
+    if (port == 0x0640 && (pccore.hddif & PCHDD_IDE)) {
+        ideio_w16(port, (UINT16)dat);
+        return;
+    }
     if ((port & 0x0c00) == 0) {
         const UINT8 term = ioterminate[port & 0xff];
         if (term == TERM_WORD) {
@@ -448,6 +453,9 @@ UINT16 iocore_inp16(UINT port)
     }
     if ((port & 0xfffc) == 0x005c) {
         return artic_r16(port);
+    }
+    if (port == 0x0640 && (pccore.hddif & PCHDD_IDE)) {
+        return ideio_r16(port);
     }
     if ((port & 0x0c00) == 0) {
         switch (ioterminate[port & 0xff]) {

@@ -212,6 +212,15 @@ UINT8 mouseif_i7fdd(UINT port)
     return p;
 }
 
+void mouseif_restore(void)
+{
+    mouseif.timing &= 3;
+    mouseif.latch_x = limit8(mouseif.latch_x);
+    mouseif.latch_y = limit8(mouseif.latch_y);
+    mouseif_limitcounter = 0;
+    mouseif_changeclock();
+}
+
 void mouseif_bind(void)
 {
     iocore_attachout(0x7fd9, mouseif_o7fd9);

@@ -38,6 +38,8 @@ static_assert(sizeof(_MOUSEIF) == 36);
 void mouseif_reset(const VQ7CFG *cfg);
 void mouseif_bind(void);
 void mouseif_changeclock(void);
+// After a state load: the rate and latches limited, the clocks derived anew.
+void mouseif_restore(void);
 void mouseif_sync(void);
 void mouseint(NEVENTITEM item);
 

@@ -305,6 +305,15 @@ static UINT8 rs232c_i30(UINT port)
         if (ring_count() != 0) {
             rs232c.data = rs232c_buf[rs232c_buf_rpos];
         }
+    } else if (fifomode() && port == 0x130 && cm_rs232c != nullptr) {
+        // a byte the port offers now waits in the ring for the next read
+        UINT8 dat;
+        if (cm_rs232c->read(cm_rs232c, &dat)) {
+            rs232c_buf[rs232c_buf_wpos] = dat;
+            rs232c_buf_wpos = (rs232c_buf_wpos + 1) & 63;
+            rs232c.data = dat;
+            rs232c.result |= RS232C_RXRDY;
+        }
     }
     if (!fifomode() || port != 0x130) {
         if (ring_count() > 48) {
@@ -521,6 +530,27 @@ void rs232c_reset(const VQ7CFG *cfg)
     rs232c_removecounter = 0;
     rs232c_lastmodem = 0;
     cm_rs232c = commng_create(COMCREATE_SERIAL, TRUE);
+}
+
+void rs232c_restore(void)
+{
+    if (rs232c.pos > 2) {
+        rs232c.pos = 2;
+    }
+    rs232c.result &= RS232C_TXRDY | RS232C_RXRDY | RS232C_TXEMPTY;
+    rs232c.send = rs232c.send ? 1 : 0;
+    rs232c.cmdvalid = rs232c.cmdvalid ? 1 : 0;
+    // mul is the tick's period multiplier: keep it to what a mode byte gives
+    if (rs232c.mul == 0 || rs232c.mul > 22 * 32) {
+        rs232c.mul = 160;
+    }
+    if (rs232cfifo.irqflag > 3) {
+        rs232cfifo.irqflag = 0;
+    }
+    rs232c_buf_rpos = rs232c_buf_wpos = 0;
+    rs232c_fifo_rpos = rs232c_fifo_wpos = 0;
+    rs232c_writefailed = false;
+    rs232c_removecounter = 0;
 }
 
 void rs232c_bind(void)

@@ -42,6 +42,9 @@ void rs232c_construct(void);
 void rs232c_destruct(void);
 void rs232c_reset(const VQ7CFG *cfg);
 void rs232c_bind(void);
+// After a state load: fields limited to what the chip can hold; the rings
+// (not saved) start empty.
+void rs232c_restore(void);
 void rs232c_open(void);
 UINT8 rs232c_stat(void);
 void rs232c_callback(void);

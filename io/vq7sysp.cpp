@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "bios/bios.h"
+#include "bios/sxsibios.h"
+#include "cbus/ideio.h"
 #include "cbus/mpu98ii.h"
 #include "cbus/smpu98.h"
 #include "common/qolstr.h"
@@ -181,6 +183,7 @@ void change_soundboard(SOUNDID id)
             mpu98.irqnum = 10;
         }
     }
+    ideio_bindCDDA();
 }
 
 #if defined(VQ7_IA32)
@@ -253,9 +256,9 @@ const SYSPCMD vq7spcmd[] = {
     {"clock", cmd_clock, nullptr, 0},
     {"multiple", cmd_multiple, nullptr, 0},
     {"hardwarereset", cmd_hardwarereset, nullptr, 0},
-    {"sasibios", nullptr, nullptr, 0},
-    {"scsibios", nullptr, nullptr, 0},
-    {"scsi_dev", nullptr, nullptr, 0},
+    {"sasibios", vq7sysp_sasi, nullptr, 0},
+    {"scsibios", vq7sysp_scsi, nullptr, 0},
+    {"scsi_dev", vq7sysp_scsidev, nullptr, 0},
     {"check_hostdrv", cmd_reply, "0.74", 0},
     {"open_hostdrv", cmd_openhostdrv, nullptr, 0},
     {"close_hostdrv", cmd_closehostdrv, nullptr, 0},

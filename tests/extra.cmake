@@ -82,6 +82,12 @@ find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(bench_cpu386 ${CMAKE_SOURCE_DIR}/tests/bench/cpu386_bench.cpp)
   target_link_libraries(bench_cpu386 PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
+  # Soft-float kit throughput; run build/bin/bench_softfloat by hand.
+  add_executable(bench_softfloat ${CMAKE_SOURCE_DIR}/tests/bench/softfloat_bench.cpp)
+  target_link_libraries(bench_softfloat PRIVATE vq7core_ia32 benchmark::benchmark)
+  # x87 sets in a guest loop; run build/bin/bench_fpu by hand.
+  add_executable(bench_fpu ${CMAKE_SOURCE_DIR}/tests/bench/fpu_bench.cpp)
+  target_link_libraries(bench_fpu PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
 endif()
 
 # Headless runner: a few frames of each machine from the default configuration.
@@ -162,15 +168,52 @@ if(vq7_fuzz_ok)
   endforeach()
 endif()
 
+# CD images: one short libFuzzer run per reader (the harness is built once per
+# reader), seeded with the small valid images that test_diskimage_cd writes.
+if(vq7_fuzz_ok)
+  set(vq7_cd_corpus ${CMAKE_BINARY_DIR}/fuzz/cd_corpus)
+  add_test(NAME fuzz_cd_corpus COMMAND test_diskimage_cd --gtest_filter=CdFuzzCorpus.*)
+  set_tests_properties(fuzz_cd_corpus PROPERTIES
+    ENVIRONMENT VQ7_FUZZ_CORPUS=${vq7_cd_corpus} FIXTURES_SETUP cd_corpus)
+  file(GLOB vq7_cd_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/*.h
+       ${CMAKE_SOURCE_DIR}/diskimage/cd/*.h ${CMAKE_SOURCE_DIR}/fdd/*.h ${CMAKE_SOURCE_DIR}/cbus/ideio.h
+       ${CMAKE_SOURCE_DIR}/x/fileaccess.h ${CMAKE_SOURCE_DIR}/common/*.h)
+  file(GLOB vq7_cd_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/cd/*.cpp)
+  foreach(s IN ITEMS tests/fuzz/fuzz_cd_image.cpp fdd/sxsi.cpp fdd/sxsihdd.cpp fdd/sxsicd.cpp
+          diskimage/cddfile.cpp diskimage/imgio.cpp x/fileaccess.cpp common/qolstr.cpp common/textfile.cpp)
+    list(APPEND vq7_cd_fuzz_sources ${CMAKE_SOURCE_DIR}/${s})
+  endforeach()
+  set(vq7_cd_fuzz_index 0)
+  foreach(kind IN ITEMS iso cue ccd mds nrg)
+    set(exe ${CMAKE_BINARY_DIR}/fuzz/fuzz_cd_${kind})
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${VQ7_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+              -fno-sanitize-recover=undefined -DVQ7_IA32=1 -DVQ7_CDFUZZ_KIND=${vq7_cd_fuzz_index}
+              -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/cpu386 -o ${exe} ${vq7_cd_fuzz_sources}
+      DEPENDS ${vq7_cd_fuzz_sources} ${vq7_cd_fuzz_headers}
+      COMMENT "Building fuzzer fuzz_cd_${kind}")
+    add_custom_target(fuzz_cd_${kind} ALL DEPENDS ${exe})
+    add_test(NAME fuzz_cd_${kind} COMMAND ${exe} -max_total_time=5 -max_len=140000 -rss_limit_mb=2048
+             -print_final_stats=1 ${vq7_cd_corpus}/${kind})
+    set_tests_properties(fuzz_cd_${kind} PROPERTIES TIMEOUT 90 FIXTURES_REQUIRED cd_corpus)
+    math(EXPR vq7_cd_fuzz_index "${vq7_cd_fuzz_index} + 1")
+  endforeach()
+endif()
+
 # The text screen of vq7headless after a power-on without ROM files or disks.
 add_test(NAME bios_vq7headless_text
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vq7headless> -DOUT=${CMAKE_BINARY_DIR}/bios_vq7headless_text
           -P ${CMAKE_CURRENT_SOURCE_DIR}/bios/vq7headless_text.cmake)
 set_tests_properties(bios_vq7headless_text PROPERTIES TIMEOUT 120)
 
+# The Japanese TrueType font the font tests draw from; scripts/install-deps.sh
+# installs it, so a test fails when it is missing.
+set(VQ7_IPAGOTHIC /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
+
 # Front end: the real program in an X server (window, picture, a key reaching
 # the guest, host sound through SDL's disk driver, configuration file, font
-# bitmap from the host TrueType font). Left out without the X tools.
+# bitmap from the host TrueType font and the text drawn with it). Left out
+# without the X tools.
 find_program(VQ7_XVFB_RUN xvfb-run)
 find_program(VQ7_XDOTOOL xdotool)
 find_program(VQ7_XWININFO xwininfo)
@@ -184,15 +227,11 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
     DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/keyboot.asm
     COMMENT "Assembling the window test's boot sector")
   add_custom_target(gui_keyboot ALL DEPENDS ${vq7_keyboot})
-  find_file(VQ7_GUI_FONT ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH)
-  if(NOT VQ7_GUI_FONT)
-    set(VQ7_GUI_FONT "")
-  endif()
   foreach(prog IN ITEMS xvq71zel xvq7zel)
     add_test(NAME gui_${prog}
       COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/gui_test.py
-              $<TARGET_FILE:${prog}> ${vq7_keyboot} "${VQ7_GUI_FONT}")
+              $<TARGET_FILE:${prog}> ${vq7_keyboot} ${VQ7_IPAGOTHIC})
     set_tests_properties(gui_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
 else()
@@ -215,12 +254,21 @@ add_executable(test_x_fontmng ${CMAKE_SOURCE_DIR}/tests/x/fontmng_test.cc
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/x/fontmng_test.cc PROPERTIES LANGUAGE CXX)
 target_include_directories(test_x_fontmng PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(test_x_fontmng PRIVATE PkgConfig::SDL PkgConfig::SDLTTF GTest::gtest GTest::gtest_main)
-find_file(VQ7_TEST_TTF ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH)
-if(NOT VQ7_TEST_TTF)
-  set(VQ7_TEST_TTF "")
-endif()
 gtest_discover_tests(test_x_fontmng DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ7_TEST_TTF=${VQ7_TEST_TTF}")
+  PROPERTIES TIMEOUT 120 ENVIRONMENT "VQ7_TEST_TTF=${VQ7_IPAGOTHIC}")
+
+# Display with the front end's font manager: "font.tmp" drawn from the IPA
+# Gothic font, and redrawn when its font changes. The headless host's own
+# font manager (no fonts) is left out.
+set(vq7_fonthost_sources ${headless_sources})
+list(FILTER vq7_fonthost_sources EXCLUDE REGEX "/headless_font\\.cpp$")
+set(vq7_fonthost_tests ${CMAKE_SOURCE_DIR}/tests/font/fontgen_test.cc ${CMAKE_SOURCE_DIR}/tests/font/fonttmp_test.cc)
+add_executable(test_font_host ${vq7_fonthost_tests} ${CMAKE_SOURCE_DIR}/x/fontmng.cpp ${vq7_fonthost_sources})
+set_source_files_properties(${vq7_fonthost_tests} PROPERTIES LANGUAGE CXX)
+target_include_directories(test_font_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools/headless)
+target_link_libraries(test_font_host PRIVATE vq7core_ia32 PkgConfig::SDL PkgConfig::SDLTTF GTest::gtest
+  GTest::gtest_main ZLIB::ZLIB)
+gtest_discover_tests(test_font_host DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Speed of the 80286 and V30 cores (Google Benchmark): built by the normal
 # build, not a test; run build/bin/bench_cpu80286 by hand.
@@ -235,3 +283,98 @@ add_test(NAME cpustep_ia32_rom
   COMMAND cpustep --core ia32 --rom ${VQ7_GUEST_DIR}/cpu386_pm/romtest.bin --log-port 0x80 --log-port 0xe9)
 set_tests_properties(cpustep_ia32_rom PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
   "port=0x0080 value=0x01\nport=0x00E9 value=0xAA\nport=0x00E9 value=0x55\nport=0x0080 value=0x02\nport=0x00E9 value=0xCC\nport=0x0080 value=0x03\nport=0x0080 value=0x04\nport=0x0080 value=0x05\nport=0x00E9 value=0x44\nport=0x0080 value=0x06\nport=0x0080 value=0x07\nport=0x0080 value=0x08\nport=0x0080 value=0xAA\ninstructions=[0-9]+ halted\neax=")
+
+# The processor test runners isolate the processor: every port read gives FFh
+# whatever its width and port, for each core; FLAGS from a sample pass
+# through the core's own POPF masking (no bit 15 on the IA-32 core).
+foreach(core IN ITEMS ia32 i286 v30)
+  set(mask 0xffff)
+  if(core STREQUAL "v30")
+    set(mask 0x0fff)    # the V30 reports FLAGS bits 12-15 set, as its PUSHF
+  endif()
+  add_test(NAME cpustep_${core}_ports
+    COMMAND cpustep --core ${core} --until-hlt --flags-mask ${mask} ${CMAKE_SOURCE_DIR}/tests/tools/common/cpustep_ports.json)
+endforeach()
+foreach(core IN ITEMS ia32 i286)
+  add_test(NAME cpustep_${core}_sample_flags
+    COMMAND cpustep --core ${core} --until-hlt ${CMAKE_SOURCE_DIR}/tests/tools/common/cpustep_flags.json)
+endforeach()
+add_test(NAME cpustep_ia32_rom_ports
+  COMMAND cpustep --core ia32 --rom ${VQ7_GUEST_DIR}/cpu386_pm/romports.bin --log-port 0xe9)
+set_tests_properties(cpustep_ia32_rom_ports PROPERTIES TIMEOUT 60 PASS_REGULAR_EXPRESSION
+  "^port=0x00E9 value=0xFF\nport=0x00E9 value=0x12\ninstructions=[0-9]+ halted\n")
+
+# Save states: host time to save and load a machine with 64 MB of extended
+# memory (a report, not a timed test).
+add_executable(bench_statsave ${CMAKE_SOURCE_DIR}/tests/bench/statsave_bench.cpp)
+target_link_libraries(bench_statsave PRIVATE vq7headless_ia32 vq7core_ia32)
+add_test(NAME bench_statsave COMMAND bench_statsave ${CMAKE_BINARY_DIR}/bench_statsave.sav)
+set_tests_properties(bench_statsave PROPERTIES LABELS bench TIMEOUT 300)
+
+# Save states: a libFuzzer run of the state reader in a whole machine (the
+# IA-32 core and the headless host, each source compiled by clang), seeded
+# with the saves test_statsave writes.
+if(vq7_fuzz_ok AND TARGET test_statsave)
+  set(vq7_statsave_corpus ${CMAKE_BINARY_DIR}/fuzz/statsave_corpus)
+  add_test(NAME fuzz_statsave_corpus COMMAND test_statsave --gtest_filter=StateFile.FuzzCorpus)
+  set_tests_properties(fuzz_statsave_corpus PROPERTIES
+    ENVIRONMENT VQ7_FUZZ_CORPUS=${vq7_statsave_corpus} FIXTURES_SETUP statsave_corpus)
+  get_target_property(vq7_st_core vq7core_ia32 SOURCES)
+  set(vq7_st_cpp ${vq7_st_core} ${headless_sources} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_statsave.cpp)
+  list(FILTER vq7_st_cpp INCLUDE REGEX "\\.cpp$")
+  # the debug snapshots take the front end's host record
+  list(FILTER vq7_st_cpp EXCLUDE REGEX "/debugsnapshot\\.cpp$")
+  set(vq7_st_asm ${vq7_st_core})
+  list(FILTER vq7_st_asm INCLUDE REGEX "\\.asm$")
+  set(vq7_st_incs -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated -I${CMAKE_SOURCE_DIR}/cpu386
+      -I${CMAKE_SOURCE_DIR}/tests/tools/headless)
+  foreach(d IN LISTS LIBUSB_INCLUDE_DIRS)
+    list(APPEND vq7_st_incs -isystem ${d})
+  endforeach()
+  set(vq7_st_objs "")
+  foreach(src IN LISTS vq7_st_cpp vq7_st_asm)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(REGEX REPLACE "[/.]" "_" stem ${rel})
+    set(obj ${CMAKE_BINARY_DIR}/fuzz/statsave_objs/${stem}.o)
+    if(src MATCHES "\\.asm$")
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz/statsave_objs
+        COMMAND nasm -f elf64 -o ${obj} ${src}
+        DEPENDS ${src} vq7core_ia32)
+    else()
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz/statsave_objs
+        COMMAND ${VQ7_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined
+                -fno-sanitize-recover=undefined -DVQ7_IA32=1 ${vq7_st_incs} -MD -MF ${obj}.d -c ${src} -o ${obj}
+        DEPENDS ${src}
+        DEPFILE ${obj}.d)
+    endif()
+    list(APPEND vq7_st_objs ${obj})
+  endforeach()
+  set(exe ${CMAKE_BINARY_DIR}/fuzz/fuzz_statsave)
+  add_custom_command(OUTPUT ${exe}
+    COMMAND ${VQ7_CLANGXX} -fsanitize=fuzzer,address,undefined -o ${exe} ${vq7_st_objs}
+            -lz -lusb-1.0 -lcrypto -lpthread -lm
+    DEPENDS ${vq7_st_objs}
+    COMMENT "Linking fuzzer fuzz_statsave")
+  add_custom_target(fuzz_statsave ALL DEPENDS ${exe})
+  add_test(NAME fuzz_statsave COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -print_final_stats=1
+           ${vq7_statsave_corpus})
+  set_tests_properties(fuzz_statsave PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED statsave_corpus)
+endif()
+
+# Storage: host time of reading 64 MB through INT 1Bh in the guest (Google
+# Benchmark): built by the normal build, not a test; run build*/bin/bench_storage.
+if(benchmark_FOUND)
+  add_executable(bench_storage ${CMAKE_SOURCE_DIR}/tests/bench/storage_bench.cpp)
+  add_dependencies(bench_storage guest_programs)
+  target_link_libraries(bench_storage PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
+  target_compile_definitions(bench_storage PRIVATE VQ7_GUEST_DIR="${VQ7_GUEST_DIR}")
+endif()
+
+# Debug snapshots copy the front end's host record and name files after the
+# configuration file.
+if(TARGET test_debugsnapshot)
+  target_sources(test_debugsnapshot PRIVATE ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/initbl.cpp
+    ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+endif()

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -226,19 +229,20 @@ void ankdraw(TagFontManager *fhdl, UINT16 c, _FNTDAT *fdat)
     }
 }
 
-SDL_Surface *ttfrender(TagFontManager *fhdl, UINT16 c)
+// Size of the one-character line SDL_ttf would draw: the advance (or the ink,
+// when wider) and the font's line height.
+bool ttfsize(const TagFontManager *fhdl, UINT16 c, int *w, int *h)
 {
     const Uint16 text[2] = {c, 0};
-    const SDL_Color white = {0xff, 0xff, 0xff, 0};
-    return TTF_RenderUNICODE_Solid(fhdl->ttf_font, text, white);
+    return TTF_SizeUNICODE(fhdl->ttf_font, text, w, h) == 0 && *w > 0;
 }
 
 // Rendered size, each limited to the point size, and the glyph's size.
-void ttfmetrics(const TagFontManager *fhdl, const SDL_Surface *s, int *w, int *h, int *width,
+void ttfmetrics(const TagFontManager *fhdl, int sw, int sh, int *w, int *h, int *width,
                 int *height, int *pitch)
 {
-    *w = (s->w < fhdl->ptsize) ? s->w : fhdl->ptsize;
-    *h = (s->h < fhdl->ptsize) ? s->h : fhdl->ptsize;
+    *w = (sw < fhdl->ptsize) ? sw : fhdl->ptsize;
+    *h = (sh < fhdl->ptsize) ? sh : fhdl->ptsize;
     if (fhdl->fonttype & FDAT_ALIAS) {
         *width = (*w + 1) >> 1;
         *height = (*h + 1) >> 1;
@@ -268,37 +272,62 @@ UINT surfpixel(const SDL_Surface *s, int x, int y)
     }
 }
 
+// The glyph's own bitmap, placed in the w x h box of rendered pixels where
+// SDL_ttf's line puts it: left bearing from the left, ascent - maxy from the
+// line's top, so every glyph keeps the common baseline. A line taller than the
+// box loses its top rows rather than the descenders; a glyph that still
+// reaches outside the box (an underscore below the font's descent) is moved
+// into it.
 void ttfdraw(TagFontManager *fhdl, UINT16 c, _FNTDAT *fdat)
 {
-    SDL_Surface *s = ttfrender(fhdl, c);
+    int sw;
+    int sh;
+    SDL_Surface *s = nullptr;
+    if (ttfsize(fhdl, c, &sw, &sh)) {
+        const SDL_Color white = {0xff, 0xff, 0xff, 0};
+        s = TTF_RenderGlyph_Solid(fhdl->ttf_font, c, white);
+    }
     if (s == nullptr) {
         ankdraw(fhdl, c, fdat);
         return;
     }
     int w;
     int h;
-    ttfmetrics(fhdl, s, &w, &h, &fdat->width, &fdat->height, &fdat->pitch);
+    ttfmetrics(fhdl, sw, sh, &w, &h, &fdat->width, &fdat->height, &fdat->pitch);
     int minx = 0;
     int maxx = 0;
     int miny = 0;
     int maxy = 0;
     int advance = 0;
     TTF_GlyphMetrics(fhdl->ttf_font, c, &minx, &maxx, &miny, &maxy, &advance);
-    const int ascent = TTF_FontAscent(fhdl->ttf_font);
-    UINT8 *dst = reinterpret_cast<UINT8 *>(fdat + 1);
+    const int left = (minx > 0) ? minx : 0;
+    const int inkw = (s->w < maxx - minx) ? s->w : maxx - minx;
+    int top = TTF_FontAscent(fhdl->ttf_font) - maxy + (h - sh);
+    if (top + s->h > h) {
+        top = h - s->h;
+    }
+    if (top < 0) {
+        top = 0;
+    }
     if (SDL_MUSTLOCK(s)) {
         SDL_LockSurface(s);
     }
+    // rendered pixel (x, y) of the box
+    auto p = [&](int x, int y) -> UINT {
+        if (x >= w || y >= h || x - left >= inkw) {
+            return 0;
+        }
+        return surfpixel(s, x - left, y - top);
+    };
+    UINT8 *dst = reinterpret_cast<UINT8 *>(fdat + 1);
     for (int y = 0; y < fdat->height; y++) {
         for (int x = 0; x < fdat->width; x++) {
-            const int sx = x - minx;
-            const int sy = ascent + y - maxy;
             UINT v;
             if (fhdl->fonttype & FDAT_ALIAS) {
-                v = (surfpixel(s, 2 * sx, 2 * sy) + surfpixel(s, 2 * sx + 1, 2 * sy) +
-                     surfpixel(s, 2 * sx, 2 * sy + 1) + surfpixel(s, 2 * sx + 1, 2 * sy + 1) + 2) >> 2;
+                v = (p(2 * x, 2 * y) + p(2 * x + 1, 2 * y) + p(2 * x, 2 * y + 1) +
+                     p(2 * x + 1, 2 * y + 1) + 2) >> 2;
             } else {
-                v = surfpixel(s, sx, sy);
+                v = p(x, y);
             }
             dst[y * fdat->width + x] = (UINT8)v;
         }
@@ -312,18 +341,29 @@ void ttfdraw(TagFontManager *fhdl, UINT16 c, _FNTDAT *fdat)
 // Width and advance of one character as it would be drawn.
 void charmetrics(TagFontManager *fhdl, UINT16 c, int *width, int *pitch)
 {
-    if (fhdl->ttf_font != nullptr) {
-        SDL_Surface *s = ttfrender(fhdl, c);
-        if (s != nullptr) {
-            int w;
-            int h;
-            int height;
-            ttfmetrics(fhdl, s, &w, &h, width, &height, pitch);
-            SDL_FreeSurface(s);
-            return;
-        }
+    int sw;
+    int sh;
+    if (fhdl->ttf_font != nullptr && ttfsize(fhdl, c, &sw, &sh)) {
+        int w;
+        int h;
+        int height;
+        ttfmetrics(fhdl, sw, sh, &w, &h, width, &height, pitch);
+        return;
     }
     ankmetrics(fhdl, c, width, pitch);
+}
+
+// The path as opened: a relative one is taken from the working directory.
+std::string fullpath(const char *path)
+{
+    if (path[0] == '/') {
+        return path;
+    }
+    char cwd[MAX_PATH];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr) {
+        return path;
+    }
+    return std::string(cwd) + "/" + path;
 }
 
 }  // namespace
@@ -341,6 +381,11 @@ int fontmng_init(void)
 void fontmng_setdeffontname(const char *name)
 {
     qolutf8_ncpy(s_sFontName, name, sizeof(s_sFontName));
+}
+
+const char *fontmng_getdeffontname(void)
+{
+    return s_sFontName;
 }
 
 FNTMNG fontmng_create(int size, UINT type, const char *fontface)
@@ -363,8 +408,8 @@ FNTMNG fontmng_create(int size, UINT type, const char *fontface)
     }
     TTF_Font *font = TTF_OpenFont(s_sFontName, ptsize);
     if (font == nullptr) {
-        std::fprintf(stderr, "Couldn't load %d points font from %s: %s\n", ptsize, s_sFontName,
-                     SDL_GetError());
+        std::fprintf(stderr, "Couldn't load %d points font from %s: %s\n", ptsize,
+                     fullpath(s_sFontName).c_str(), SDL_GetError());
         if (fontsize < 12) {
             return nullptr;
         }

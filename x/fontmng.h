@@ -19,6 +19,8 @@ typedef void *FNTMNG;
 
 int fontmng_init(void);
 void fontmng_setdeffontname(const char *name);
+// The TrueType font file that fontmng_create opens.
+const char *fontmng_getdeffontname(void);
 FNTMNG fontmng_create(int size, UINT type, const char *fontface);
 void fontmng_destroy(FNTMNG hdl);
 FNTDAT fontmng_get(FNTMNG hdl, const char *str);

@@ -19,6 +19,7 @@
 #include "fdd/diskdrv.h"
 #include "keystat.h"
 #include "pccore.h"
+#include "statsave.h"
 #include "sound/s98.h"
 #include "vram/scrndraw.h"
 #include "wab/wab.h"
@@ -251,7 +252,11 @@ int run(int argc, char **argv)
     mouse_running(0x00);
     vq7oscfg.JOYPAD1 &= (UINT8)~2;
     if (vq7oscfg.resume) {
-        flagsave(vq7resumeext);
+        // the main loop has ended: write the requested state now
+        if (flagsave(vq7resumeext) == 0 && g_u8ControlState == 1) {
+            g_u8ControlState = 0;
+            statsave_save_d();
+        }
     } else {
         flagdelete(vq7resumeext);
     }
@@ -309,6 +314,12 @@ int main(int argc, char **argv)
         if (fh != nullptr) {
             file_close(fh);
             fontmng_setdeffontname(path);
+        } else {
+            std::fprintf(stderr,
+                         "%s not found: without font ROM images, text is drawn from a Japanese "
+                         "TrueType font put there (e.g. ln -s "
+                         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf %s)\n",
+                         path, path);
         }
         setpath(vq7cfg.fontfile, folder);
         catpath(vq7cfg.fontfile, "font.bmp");

@@ -68,10 +68,19 @@ void sysmng_updatecaption(UINT8 flag)
             }
         }
         for (UINT8 unit = 0; unit < 4; unit++) {
-            if (sxsi_getdevtype(unit) == SXSIDEV_CDROM && vq7cfg.idecd[unit][0] != '\0') {
+            if (sxsi_getdevtype(unit) != SXSIDEV_CDROM) {
+                continue;
+            }
+            const char *name = nullptr;
+            if (sxsi_cdchange_parked(unit)) {
+                name = "Now Loading...";
+            } else if (vq7cfg.idecd[unit][0] != '\0') {
+                name = file_getname(vq7cfg.idecd[unit]);
+            }
+            if (name != nullptr) {
                 std::snprintf(work, sizeof(work), "  CDD%u:", unit + 1);
                 qolutf8_ncat(titlestr, work, sizeof(titlestr));
-                qolutf8_ncat(titlestr, file_getname(vq7cfg.idecd[unit]), sizeof(titlestr));
+                qolutf8_ncat(titlestr, name, sizeof(titlestr));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pccore.h"
+#include "statsave.h"
 #include "vram/scrndraw.h"
 #include "x/fileaccess.h"
 #include "x/framepace.h"
@@ -68,26 +69,53 @@ int mainloop(void *data)
         gui_gtk_widget_quit();
         return TRUE;
     }
+    // a requested save or load, between two frames
+    const UINT8 request = g_u8ControlState;
+    g_u8ControlState = 0;
+    if (request == 1 && statsave_save_d() < 0) {
+        gui_gtk_msgbox("Status Save", "Couldn't save", MBOX_ICONERROR | MBOX_OK);
+    } else if (request == 2 && statsave_load_d() < 0) {
+        gui_gtk_msgbox("Status Load", "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+    }
     framepace_step(&pacehost, vq7oscfg.NOWAIT, vq7oscfg.DRAW_SKIP);
     return TRUE;
 }
 
-// This build has no save-state container: no state file is written, and
-// none can be restored.
+// The file is written by the next main-loop call (at exit by the caller);
+// it replaces the previous file only when it is complete.
 int flagsave(const char *ext)
 {
-    (void)ext;
-    return FAILURE;
+    char path[MAX_PATH];
+    if (!statefile(path, ext)) {
+        return FAILURE;
+    }
+    soundmng_stop();
+    int ret = statsave_save(path);
+    if (ret == 0) {
+        ret = statsave_save_hdd(ext);
+    }
+    soundmng_play();
+    return ret;
 }
 
 int flagload(const char *ext, const char *title, BOOL force)
 {
-    (void)ext;
-    (void)force;
-    gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+    char path[MAX_PATH];
+    char buf[1024] = "";
+    int ret = 1;
+    const int check = statefile(path, ext) ? statsave_check(path, buf, sizeof(buf)) : STATFLAG_FAILURE;
+    if (check < 0 || (check & ~STATFLAG_DISKCHG) != 0) {
+        gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+    } else if ((check & STATFLAG_DISKCHG) && !force &&
+               gui_gtk_msgbox(title, "Conflict!\nContinue?", MBOX_ICONQUESTION | MBOX_YESNO) != MBOX_YES) {
+    } else {
+        statsave_load_hdd(ext);
+        statsave_load(path);
+        ret = 0;
+    }
     sysmng_workclockreset();
     sysmng_updatecaption(SYS_UPDATECAPTION_FDD);
-    return 1;
+    return ret;
 }
 
 void flagdelete(const char *ext)

@@ -6,13 +6,20 @@
 #include "cpu386/ia32/segments.h"
 #include "io/iocore.h"
 
+// The bitmap of the current task: its base is read from the TSS at every
+// check, as the processor does, so a system that moves it in the running
+// TSS is obeyed at once. Only a 32-bit TSS has one.
 void check_io(UINT port, UINT len) {
-    const UINT16 iolimit = i386core.s.cpu_stat.iolimit;
-    if (iolimit == 0) EXCEPTION(GP_EXCEPTION, 0);
+    const descriptor_t &tr = i386core.s.cpu_stat.tr;
+    if (tr.type != TSS32_BUSY) EXCEPTION(GP_EXCEPTION, 0);
+    const UINT32 limit = tr.u.seg.limit;
+    const UINT16 offset = sys_read_w(tr.u.seg.segbase + 0x66);
+    if (offset >= limit) EXCEPTION(GP_EXCEPTION, 0);
+    const UINT16 iolimit = (UINT16)(limit - offset);
     port &= 0xffff;
     if ((port + len) / 8 >= iolimit) EXCEPTION(GP_EXCEPTION, 0);
     const UINT16 mask = (UINT16)(((1u << len) - 1) << (port & 7));
-    const UINT16 bitmap = sys_read_w(i386core.s.cpu_stat.ioaddr + port / 8);
+    const UINT16 bitmap = sys_read_w(tr.u.seg.segbase + offset + port / 8);
     if (bitmap & mask) EXCEPTION(GP_EXCEPTION, 0);
 }
 

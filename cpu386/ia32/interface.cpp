@@ -16,6 +16,9 @@
 #include "pccore.h"
 #include "x/msgbox.h"
 
+// The return point saves no signal mask: the program installs no handler
+// that runs inside the processor, and a saved mask would cost a system call
+// per exception and per single-stepped slice.
 sigjmp_buf exec_1step_jmpbuf;
 
 // Set while a run loop's return point is valid.
@@ -39,7 +42,7 @@ static void panic_reset() {
 }
 
 void ia32() {
-    const int r = sigsetjmp(exec_1step_jmpbuf, 1);
+    const int r = sigsetjmp(exec_1step_jmpbuf, 0);
     if (r == JMP_PANIC) {
         panic_reset();
         return;
@@ -64,7 +67,7 @@ void ia32() {
 }
 
 void ia32_step() {
-    const int r = sigsetjmp(exec_1step_jmpbuf, 1);
+    const int r = sigsetjmp(exec_1step_jmpbuf, 0);
     if (r == JMP_PANIC) {
         panic_reset();
         return;
@@ -88,7 +91,7 @@ void ia32_interrupt(int vect, int soft) {
         deliver_interrupt(vect, soft);
         return;
     }
-    const int r = sigsetjmp(exec_1step_jmpbuf, 1);
+    const int r = sigsetjmp(exec_1step_jmpbuf, 0);
     if (r == JMP_PANIC) {
         panic_reset();
         return;

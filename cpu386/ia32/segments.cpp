@@ -169,7 +169,9 @@ int selector_is_not_present(const selector_t *ssp) {
 }
 
 void load_segreg_pm(int idx, UINT16 selector, UINT16 *sregp, descriptor_t *sdp, int exc) {
-    if (idx == CPU_CS_INDEX) ia32_panic("load_segreg: CS");
+    // only MOV CS (allowed by the USEMOVCS setting) comes here with CS: in
+    // protected mode CS is loaded by far transfers alone, and MOV CS is undefined
+    if (idx == CPU_CS_INDEX) EXCEPTION(UD_EXCEPTION, 0);
     if (idx < 0 || idx >= CPU_SEGREG_NUM) ia32_panic("load_segreg(): segment register index is invalid");
 
     selector_t sel;

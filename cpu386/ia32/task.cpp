@@ -43,11 +43,12 @@ void clear_busy(UINT16 selector) {
     if (h & TSS_BUSY_BIT) sys_write_d(a, h & ~TSS_BUSY_BIT);
 }
 
-void set_iomap(UINT32 base, UINT32 limit, UINT16 offset) {
-    if (offset < limit) {
-        i386core.s.cpu_stat.iolimit = (UINT16)(limit - offset);
-        i386core.s.cpu_stat.ioaddr = base + offset;
-    }
+// The new task's descriptor was tested before the outgoing state was saved;
+// a GDT inside the outgoing TSS may since hold saved registers there, and
+// the bit is set in whatever the slot holds, as the processor does.
+void mark_busy(UINT16 selector) {
+    const UINT32 a = gdt_high_addr(selector);
+    sys_write_d(a, sys_read_d(a) | TSS_BUSY_BIT);
 }
 
 struct TaskState {
@@ -57,7 +58,6 @@ struct TaskState {
     UINT32 regs[CPU_REG_NUM] = {};
     UINT16 sreg[CPU_SEGREG_NUM] = {};
     UINT16 ldt = 0;
-    UINT16 iobase = 0;
     bool trap = false;
 };
 
@@ -69,7 +69,6 @@ void read_tss32(UINT32 base, TaskState *t) {
     for (int i = 0; i < CPU_SEGREG_NUM; i++) t->sreg[i] = sys_read_w(base + 0x48 + 4 * i);
     t->ldt = sys_read_w(base + 0x60);
     t->trap = sys_read_w(base + 0x64) & 1;
-    t->iobase = sys_read_w(base + 0x66);
 }
 
 void read_tss16(UINT32 base, TaskState *t) {
@@ -106,14 +105,12 @@ void set_task_busy(UINT16 selector) {
 void load_tr(UINT16 selector) {
     selector_t ts;
     if (parse_selector(&ts, selector) < 0 || ts.ldt || ts.desc.s) EXCEPTION(GP_EXCEPTION, ts.idx);
-    UINT16 iobase = 0;
     switch (ts.desc.type) {
     case TSS16_AVAIL:
         if (ts.desc.u.seg.limit < TSS16_SIZE - 1) EXCEPTION(TS_EXCEPTION, ts.idx);
         break;
     case TSS32_AVAIL:
         if (ts.desc.u.seg.limit < TSS32_SIZE - 1) EXCEPTION(TS_EXCEPTION, ts.idx);
-        iobase = sys_read_w(ts.desc.u.seg.segbase + 0x66);
         break;
     default:
         EXCEPTION(GP_EXCEPTION, ts.idx);
@@ -122,10 +119,8 @@ void load_tr(UINT16 selector) {
 
     set_task_busy(selector);
     i386core.s.cpu_sysregs.tr = selector;
-    i386core.s.cpu_stat.iolimit = 0;
     i386core.s.cpu_stat.tr = ts.desc;
     i386core.s.cpu_stat.tr.type |= 2;
-    if (ts.desc.type == TSS32_AVAIL) set_iomap(ts.desc.u.seg.segbase, ts.desc.u.seg.limit, iobase);
 }
 
 void get_stack_pointer_from_tss(UINT pl, UINT16 *new_ss, UINT32 *new_esp) {
@@ -192,7 +187,7 @@ void task_switch(selector_t *task_sel, task_switch_type_t type) {
         sys_write_w(new_base, i386core.s.cpu_sysregs.tr);
         t.eflags |= NT_FLAG;
     }
-    if (type != TASK_SWITCH_IRET) set_task_busy(task_sel->selector);
+    if (type != TASK_SWITCH_IRET) mark_busy(task_sel->selector);
 
     i386core.s.cpu_sysregs.tr = task_sel->selector;
     i386core.s.cpu_stat.tr = nd;
@@ -213,9 +208,6 @@ void task_switch(selector_t *task_sel, task_switch_type_t type) {
     i386core.s.cpu_stat.ldtr.valid = 0;
 
     load_ldtr(t.ldt, TS_EXCEPTION);
-
-    i386core.s.cpu_stat.iolimit = 0;
-    if (!task16 && t.iobase) set_iomap(new_base, nd.u.seg.limit, t.iobase);
 
     set_eflags(t.eflags, I_FLAG | IOPL_FLAG | RF_FLAG | VM_FLAG | VIF_FLAG | VIP_FLAG);
     if (CPU_STAT_VM86) {

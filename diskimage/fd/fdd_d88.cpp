@@ -192,6 +192,10 @@ BOOL movedata(FILEH fh, SINT64 from, SINT64 filesize, SINT64 growth) {
 BOOL writeformat(FDDFILE fdd) {
     _D88INFO &d = fdd->inf.d88;
     UINT track = fdc_curtrack();
+    // the drive may have been moved past the track table since the format began
+    if (track >= D88_TRACKMAX) {
+        return FAILURE;
+    }
     for (UINT pos = 0; pos < formatpos;) {
         _D88SEC *sec = reinterpret_cast<_D88SEC *>(d88trk.buf + pos);
         storele16(sec->sectors, formatwrt);
@@ -277,16 +281,25 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
         fprintf(stderr, "%s: D88 image larger than 2 GB\n", fname);
         return FAILURE;
     }
+    // An entry past the end of the file names no track: that track is
+    // absent and only it fails. An entry inside the header area is read as
+    // it stands, but formatting rewrites the whole header over that data,
+    // so such an image is only read.
+    BOOL inheader = FALSE;
     for (UINT t = 0; t < D88_TRACKMAX; t++) {
         UINT32 p = loadle32(d.head.trackp[t]);
-        if (p != 0 && (p < D88_HEADERSIZE || p >= filesize)) {
-            fprintf(stderr, "%s: not a D88 image (track %u at offset %u)\n", fname, t, static_cast<unsigned>(p));
-            return FAILURE;
+        if (p >= filesize) {
+            p = 0;
+        } else if (p != 0 && p < D88_HEADERSIZE) {
+            inheader = TRUE;
         }
         d.ptr[t] = p;
     }
+    if (inheader && !ro) {
+        fprintf(stderr, "%s: track data inside the D88 header; the image is mounted read-only\n", fname);
+    }
     fdd->type = DISKTYPE_D88;
-    fdd->protect = (ro || (d.head.protect & 0x10)) ? 1 : 0;
+    fdd->protect = (ro || inheader || (d.head.protect & 0x10)) ? 1 : 0;
     d.fdtype_major = d.head.fd_type >> 4;
     d.fdtype_minor = d.head.fd_type & 0x0f;
     d.fd_size = loadle32(d.head.fd_size);
@@ -402,11 +415,15 @@ BOOL fdd_readid_d88(FDDFILE fdd) {
 }
 
 BOOL fdd_formatinit_d88(FDDFILE fdd) {
+    // a refused start also ends a format left unfinished before it
+    formating = FALSE;
     if (fdc.treg[fdc_curdrv()] >= 82) {
+        fddlasterror = 0xc0;
         return FAILURE;
     }
     // the new track is built in the cache buffer
     if (releasetrack() != SUCCESS) {
+        fddlasterror = 0xc0;
         return FAILURE;
     }
     formating = TRUE;

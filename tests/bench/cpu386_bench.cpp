@@ -1,5 +1,6 @@
 // Emulated IA-32 instructions per host second: a register ALU loop, a
-// memory-operand loop and a REP MOVSD block copy, in real mode on plain memory.
+// memory-operand loop, a REP MOVSD block copy and a loop that raises and
+// handles a #GP per iteration, in real mode on plain memory.
 // Reports only; it judges nothing.
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,29 @@ void BM_RepMovsd(benchmark::State &state) {
     state.SetBytesProcessed((int64_t)elements * 4);
 }
 BENCHMARK(BM_RepMovsd)->Unit(benchmark::kMillisecond);
+
+// mov cx,N ; loop: int 40h ; dec cx ; jnz loop ; hlt, with the vector table
+// cut to 14 entries: each INT 40h raises #GP, whose handler at CS:100h steps
+// over the INT and returns: push bp ; mov bp,sp ; add word [bp+2],2 ; pop bp ; iret
+void BM_FaultPerIteration(benchmark::State &state) {
+    constexpr UINT32 kIter = 0x4000;
+    setup({0xb9, 0x00, 0x40, 0xcd, 0x40, 0x49, 0x75, 0xfb, 0xf4});
+    const UINT8 handler[] = {0x55, 0x89, 0xe5, 0x83, 0x46, 0x02, 0x02, 0x5d, 0xcf};
+    memcpy(mem + ((UINT32)kCodeSeg << 4) + 0x100, handler, sizeof(handler));
+    const UINT32 vector = 13 * 4;
+    mem[vector] = 0x00;
+    mem[vector + 1] = 0x01;
+    mem[vector + 2] = kCodeSeg & 0xff;
+    mem[vector + 3] = kCodeSeg >> 8;
+    i386core.s.cpu_sysregs.idtr_limit = 13 * 4 + 3;
+    UINT64 faults = 0;
+    for (auto _ : state) {
+        run_to_hlt();
+        faults += kIter;
+    }
+    state.counters["faults/s"] = benchmark::Counter((double)faults, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FaultPerIteration)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -192,12 +192,7 @@ TEST_F(Boot, ProtectedModeSwitchOfTheStub)
     writefile("pm.d88", d88_2hd(1, guest("protect.bin")));
     reset([](VQ7CFG &c) { c.ITF_WORK = 0; });
     ASSERT_EQ(fdd_set(0, (biosdir() + "/pm.d88").c_str(), FTYPE_D88, 0), SUCCESS);
-    const bool ok = waitfor(0, "PM", 300);
-    if (!ok && !headless.msgboxes.empty() &&
-        headless.msgboxes[0].text.find("protected mode is not available") != std::string::npos) {
-        GTEST_SKIP() << "the processor does not run protected mode yet";
-    }
-    ASSERT_TRUE(ok) << line(0);
+    ASSERT_TRUE(waitfor(0, "PM", 300)) << line(0);
     EXPECT_TRUE(CPU_ISPM);
     EXPECT_EQ(CPU_CS, 0x30);
     EXPECT_EQ(rd16(0xA0004), 0x28);

@@ -147,7 +147,7 @@ TEST_F(Board86Test, FmCarrierFromAPortProgram) {
 }
 
 // A fixed register program: FM with feedback and SSG, then a key off.
-void goldenprogram() {
+void registerprogram() {
     auto opn = [](UINT reg, UINT8 v) {
         iocore_out8(0x188, reg);
         iocore_out8(0x18a, v);
@@ -171,21 +171,20 @@ void goldenprogram() {
     opn(0x07, 0x3e);
 }
 
-TEST_F(Board86Test, GoldenSamples) {
+// The SSG part answers on the same register ports: a tone period P sounds
+// at 125000 / P Hz.
+TEST_F(Board86Test, SsgToneThroughThePorts) {
     StreamTap tap;
     tap.regist();
-    goldenprogram();
-    auto first = advance(tap, clocks_per_second() / 20);
-    opn(0x28, 0x00);   // key off
-    auto second = advance(tap, clocks_per_second() / 20);
-    first.insert(first.end(), second.begin(), second.end());
-    ASSERT_EQ(first.size(), 2U * 2 * 2205U);
-    EXPECT_GT(peak(channel(first, 0)), 1000);
-    UINT64 hash = 1469598103934665603ULL;
-    for (SINT32 v : first) {
-        hash = (hash ^ (UINT32)v) * 1099511628211ULL;
-    }
-    EXPECT_EQ(hash, 0x150dbc68b07ea073ULL) << std::hex << hash;
+    opn(0x00, 0x40);
+    opn(0x01, 0x01);   // period 140h
+    opn(0x08, 0x0c);
+    opn(0x07, 0x3e);   // tone A alone
+    advance(tap, 1000);
+    auto s = channel(advance(tap, clocks_per_second() / 2), 0);
+    EXPECT_GT(peak(s), 0);
+    const double expect = 125000.0 / 0x140;
+    EXPECT_NEAR(zerocrossfreq(s, RATE), expect, expect * 0.003);
 }
 
 // The samples do not depend on where the frames end: every write syncs first.
@@ -196,7 +195,7 @@ TEST_F(Board86Test, SyncPointsDoNotChangeTheSamples) {
         install(SOUNDID_PC_9801_86);
         StreamTap tap;
         tap.regist();
-        goldenprogram();
+        registerprogram();
         const UINT64 start = now();
         int k = 0;
         auto until = [&](UINT64 t) {

@@ -271,18 +271,77 @@ TEST_F(D88Test, FormatBeyondCylinder81Fails) {
     EXPECT_EQ(read(81, 1, 8, 3), Bytes(1024, 0x4e));
 }
 
-TEST_F(D88Test, MalformedHeadersAreRefused) {
+TEST_F(D88Test, RefusedFormatStartEndsAnUnfinishedFormat) {
     D88 d;
     d.track(0, 0, 2, 1);
-    Bytes good = d.build();
+    const Bytes img = d.build();
+    ASSERT_EQ(mount(0, "u.d88", img), SUCCESS);
+    mode(2);
+    // a format of cylinder 0 that stops after its first ID
+    at(0, 0);
+    fdc.N = 3;
+    fdc.sc = 8;
+    ASSERT_EQ(fdd_formatinit(), SUCCESS);
+    const UINT8 first[4] = {0, 0, 1, 3};
+    ASSERT_EQ(fdd_formating(first), SUCCESS);
+    // then the drive stands at cylinder 255 (track 511 of a 164-entry table)
+    at(255, 1);
+    fddlasterror = 0;
+    EXPECT_EQ(fdd_formatinit(), FAILURE);
+    EXPECT_EQ(fddlasterror, 0xc0);
+    EXPECT_FALSE(fdd_isformating());
+    for (UINT r = 1; r <= 8; r++) {
+        const UINT8 id[4] = {255, 1, static_cast<UINT8>(r), 3};
+        EXPECT_EQ(fdd_formating(id), FAILURE) << r;
+    }
+    ASSERT_EQ(fdd_eject(0), SUCCESS);
+    EXPECT_EQ(contents("u.d88"), img);
+}
+
+// The table entries a careless writer leaves: only the track they name
+// fails; an entry inside the header area keeps the image from formatting
+// over it, so that image is read-only.
+TEST_F(D88Test, OddTrackTableEntriesFailOnlyTheirTrack) {
+    D88 d;
+    d.track(0, 0, 2, 1);
+    d.track(0, 1, 2, 1);
+    d.track(1, 0, 2, 1);
+    const Bytes good = d.build();
+    Bytes junk = good;  // an unused trailing entry holding junk
+    put32(junk, 32 + 4 * 163, 0xdeadbeef);
+    Bytes emptylast = good;  // a zero-length last track: its entry is the file size
+    put32(emptylast, 32 + 4 * 3, uint32_t(good.size()));
+    Bytes table160(good.begin(), good.begin() + 672);  // data right after 160 entries
+    table160.insert(table160.end(), good.begin() + 688, good.end());
+    for (unsigned t = 0; t < 3; t++) put32(table160, 32 + 4 * t, d88track(good, t) - 16);
+    put32(table160, 28, uint32_t(table160.size()));
     Bytes inheader = good;
-    put32(inheader, 32 + 4 * 3, 100);
-    Bytes beyond = good;
-    put32(beyond, 32 + 4 * 3, uint32_t(good.size()));
+    put32(inheader, 32 + 4 * 5, 100);
+    struct {
+        const char *name;
+        const Bytes &img;
+        BOOL protect;
+        unsigned badtrack;  // a track whose entry names nothing usable
+    } cases[] = {
+        {"junk.d88", junk, FALSE, 163},
+        {"emptylast.d88", emptylast, FALSE, 3},
+        {"table160.d88", table160, TRUE, 160},
+        {"inheader.d88", inheader, TRUE, 4},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(mount(0, c.name, c.img), SUCCESS) << c.name;
+        EXPECT_EQ(fdd_diskprotect(0), c.protect) << c.name;
+        mode(2);
+        for (unsigned t = 0; t < 3; t++) {
+            EXPECT_EQ(read(t / 2, t & 1, 2, 1), sectordata(t, 2, 256)) << c.name << " track " << t;
+        }
+        EXPECT_TRUE(read(c.badtrack / 2, c.badtrack & 1, 1, 1).empty()) << c.name;
+        EXPECT_EQ(fddlasterror, 0xe0) << c.name;
+        EXPECT_EQ(write(0, 0, 1, 1, Bytes(256, 0x5a)), c.protect ? FAILURE : SUCCESS) << c.name;
+        ASSERT_EQ(fdd_eject(0), SUCCESS);
+    }
     Bytes shortfile(good.begin(), good.begin() + 600);
-    EXPECT_EQ(mount(0, "h1.d88", inheader), FAILURE);
-    EXPECT_EQ(mount(0, "h2.d88", beyond), FAILURE);
-    EXPECT_EQ(mount(0, "h3.d88", shortfile), FAILURE);
+    EXPECT_EQ(mount(0, "short.d88", shortfile), FAILURE);
     EXPECT_FALSE(fdd_diskready(0));
 }
 

@@ -280,8 +280,8 @@ TEST_F(GdcTest, ClockBounds) {
     gdc.m.para[3] = 0;    // HFP 0, VS bits cleared
     gdc.m.para[2] = 0x07; // HS 7, VS 0
     gdc_updateclock();
-    const UINT32 lines = 2631575 / 92 > 0 ? 575 : 0;
-    EXPECT_EQ(gdc.vclock, gdc.hclock * 10 / lines);
+    // 1025 lines exceed the 24 kHz monitor's 575: the frame is bounded to 575
+    EXPECT_EQ(gdc.vclock, gdc.hclock * 10 / 575);
     EXPECT_EQ(gdc.dispclock, gdc.rasterclock * 574);
 
     // fewer than minx words: stretched to 100 and cr scaled by the same ratio

@@ -82,9 +82,8 @@ struct BootCase {
 class FloppyBootTest : public ::testing::TestWithParam<BootCase> {};
 
 TEST_P(FloppyBootTest, BootsReadsAndWrites) {
-    if (!std::filesystem::exists(std::string(VQ7_BINARY_DIR) + "/bin/vq7headless")) {
-        GTEST_SKIP() << "vq7headless is not built";
-    }
+    // the build makes vq7headless before the tests
+    ASSERT_TRUE(std::filesystem::exists(std::string(VQ7_BINARY_DIR) + "/bin/vq7headless"));
     Bytes boot = readfile(std::string(VQ7_GUEST_DIR) + "/storage/fdboot.bin");
     ASSERT_EQ(boot.size(), 1024u);
     TestTmpDir tmp;
@@ -107,10 +106,8 @@ TEST_P(FloppyBootTest, BootsReadsAndWrites) {
     }
     std::string path = tmp.write(name, std::string(img.begin(), img.end()));
 
+    // an empty report means the machine never reached the boot sector
     std::vector<int> report = runmachine(path);
-    if (report.empty()) {
-        GTEST_SKIP() << "the machine did not reach the boot sector";
-    }
     EXPECT_EQ(report, (std::vector<int>{0x11, 0x12, 0x13, 0x14, 0x55}));
     Bytes after = readfile(path);
     ASSERT_GE(after.size(), c.written + 1024);

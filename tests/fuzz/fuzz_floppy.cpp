@@ -1,7 +1,7 @@
 // libFuzzer harness of the floppy image readers: the input becomes an image
 // file that is mounted as each format and then read, searched, written and
 // formatted through the drive operations, with controller fields taken from
-// the input's first bytes.
+// the input's first bytes (cylinders up to 255 included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +76,32 @@ void operate(const uint8_t *data, size_t size) {
             fdd_formating(id);
         }
     }
+    // a format left unfinished, then the drive moved to a cylinder from the
+    // input (up to 255) and a new format whose start result is ignored, as a
+    // careless caller would: every ID is passed on all the same
+    const UINT8 cyl = size > 4 ? data[4] : 255;
+    fdc.treg[0] = 0;
+    fdc.hd = 0;
+    fdc.sc = 8;
+    if (fdd_formatinit() == SUCCESS) {
+        const UINT8 id[4] = {0, 0, 1, fdc.N};
+        fdd_formating(id);
+    }
+    fdc.ncn = cyl;
+    fdc.hd = (size > 5) ? (data[5] & 1) : 1;
+    fdd_seek();
+    fdc.treg[0] = cyl;
+    fdd_formatinit();
+    for (UINT i = 0; i < fdc.sc; i++) {
+        const UINT8 id[4] = {cyl, fdc.hd, static_cast<UINT8>(i + 1), fdc.N};
+        fdd_formating(id);
+    }
+    fdc.C = cyl;
+    fdc.H = fdc.hd;
+    fdc.R = 1;
+    fdd_read();
+    fdd_write();
+    fdd_readid();
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ int timemng_gettime(_SYSTIME *t) {
     memset(t, 0, sizeof(*t));
     return SUCCESS;
 }
+// CD units are fuzzed by their own harness.
+BOOL sxsicd_open(SXSIDEV, const char *) {
+    return FAILURE;
+}
+void ideio_notify(UINT8, UINT) {}
+void ideio_mediachange(UINT8) {}
 
 namespace {
 

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """The real program in an X server: command-line errors, first start with an
 empty home folder, the window and its picture, a key reaching the guest,
-host sound through SDL's disk driver, the configuration file, and the font
-bitmap made from the host TrueType font.
+host sound through SDL's disk driver, the configuration file, the font
+bitmap made from the host TrueType font and the text drawn with it.
 
 Run inside an X server (xvfb-run -a). Arguments: the program, the boot
-sector of the key test (1024 bytes), a TrueType font or "" to leave that
-part out."""
+sector of the key test (1024 bytes), the IPA Gothic TrueType font."""
 
 import os
 import re
@@ -205,6 +204,8 @@ def font_bitmap(conf):
         return cell((f - 0x20) * 2, s * 16, 16) + cell((f - 0x20) * 2 + 1, s * 16, 16)
 
     check(any(b != 0xFF for b in cell(0x41, 0, 16)), "the letter A is drawn from the host font")
+    # the built-in font stands in with one "?" for every kanji
+    check(kanji(0x3441) != kanji(0x3442), "font.tmp is drawn again from default.ttf added later")
     check(any(b != 0xFF for b in kanji(0x4F53)), "cell 4F53h is drawn")
     check(all(b == 0xFF for b in kanji(0x4F54)), "cell 4F54h stays blank")
     check(all(b == 0xFF for b in kanji(0x7421)), "row 74h stays blank")
@@ -213,13 +214,14 @@ def font_bitmap(conf):
 
 
 def key_and_sound(tmp, home):
-    """Boots the key test disk: its text shows, the beeper reaches the host
-    stream, a typed key is echoed and the A key powers the machine off."""
+    """Boots the key test disk: its text shows, drawn from the TrueType font
+    added since the first start, the beeper reaches the host stream, a typed
+    key is echoed and the A key powers the machine off."""
     conf = os.path.join(home, ".config", APP)
-    if FONT:
-        os.symlink(FONT, os.path.join(conf, "default.ttf"))
-        if os.path.exists(os.path.join(conf, "font.tmp")):
-            os.unlink(os.path.join(conf, "font.tmp"))
+    # font.tmp of the first start was drawn without a TrueType font: the font
+    # added now must be used without deleting it by hand
+    drawn_without = os.path.exists(os.path.join(conf, "font.tmp"))
+    os.symlink(FONT, os.path.join(conf, "default.ttf"))
     disk = os.path.join(tmp, "キー.d88")
     with open(BOOTSECTOR, "rb") as f:
         boot = f.read()
@@ -242,8 +244,9 @@ def key_and_sound(tmp, home):
     while time.time() < end and not shown:
         time.sleep(1)
         w, h, px = screenshot(wid, os.path.join(tmp, "boot.png"), top)
-        shown = lit(px, w, 0, 0, 40, 16)
+        shown = lit(px, w, 0, 0, 40, 16) and lit(px, w, 0, 32, 8 * 13, 48)
     check(shown > 0, "the guest's text is on the screen")
+    glyph_rows(px, w)
 
     time.sleep(1)
     data = open(audio, "rb").read() if os.path.exists(audio) else b""
@@ -265,8 +268,34 @@ def key_and_sound(tmp, home):
     if rc is None:
         proc.kill()
         proc.wait()
-    if FONT:
-        font_bitmap(conf)
+    check(drawn_without, "the first start made font.tmp without a TrueType font")
+    font_bitmap(conf)
+
+
+def ink_rows(pixels, w, x0, y0):
+    """Rows of the 8 x 16 text cell at (x0, y0) that hold lit pixels."""
+    return [y for y in range(16) if lit(pixels, w, x0, y0 + y, x0 + 8, y0 + y + 1)]
+
+
+def glyph_rows(px, w):
+    """The boot sector's "Rights. A-B_C" in the third text row, drawn with the
+    font.tmp made from IPA Gothic: letters on one baseline, g below it, the
+    marks in place."""
+    text = "Rights. A-B_C"
+    rows = {c: ink_rows(px, w, 8 * i, 2 * 16) for i, c in enumerate(text) if c != " "}
+    if not check(all(rows.values()), "every glyph of %r is on the screen" % text):
+        return
+    base = rows["R"][-1]
+    check(all(rows[c][-1] == base for c in "RihtsABC"),
+          "R, i, h, t, s, A, B and C end on one baseline (%s)" % {c: rows[c][-1] for c in "RihtsABC"})
+    xtop = rows["s"][0]
+    check(rows["g"][0] == xtop and rows["g"][-1] >= base + 2,
+          "g starts at the x-height of s and descends below the baseline (%s)" % rows["g"])
+    check(base <= rows["."][-1] <= base + 1 and rows["."][0] > xtop,
+          "the full stop sits on the baseline (%s)" % rows["."])
+    check(len(rows["-"]) == 1 and xtop <= rows["-"][0] < base,
+          "the hyphen is one bar inside the x-height (%s)" % rows["-"])
+    check(rows["_"][0] > base, "the underscore is visible below the baseline (%s)" % rows["_"])
 
 
 def menu_exit(home):
@@ -327,6 +356,8 @@ def menu_exit(home):
 
 
 def main():
+    if not check(os.path.exists(FONT), "the IPA Gothic font %s is installed" % FONT):
+        return 1
     tmp = tempfile.mkdtemp(prefix="vq7gui.")
     try:
         command_line(tmp)

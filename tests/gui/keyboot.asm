@@ -1,7 +1,7 @@
-; Boot sector of a 2HD floppy for the window test: shows "KEY?" and sounds
-; the beeper until the first key; echoes every key read through INT 18h on
-; the second line; the A key (code 1Dh) powers the machine off through the
-; emulator's command port.
+; Boot sector of a 2HD floppy for the window test: shows "KEY?" and, on the
+; third line, "Rights. A-B_C" for the glyph check; sounds the beeper until the
+; first key; echoes every key read through INT 18h on the second line; the A
+; key (code 1Dh) powers the machine off through the emulator's command port.
 
 	cpu	186
 	bits	16
@@ -19,14 +19,10 @@ start:
 	pop	es
 	mov	si, prompt
 	xor	di, di
-.show:
-	lodsb
-	test	al, al
-	jz	.beep
-	xor	ah, ah
-	stosw
-	jmp	short .show
-.beep:
+	call	show
+	mov	si, glyphs
+	mov	di, 2 * 80 * 2
+	call	show
 	mov	ah, 0x17
 	int	0x18
 
@@ -55,7 +51,19 @@ start:
 	hlt
 	jmp	short .halt
 
+; The text at DS:SI to text VRAM at ES:DI.
+show:
+	lodsb
+	test	al, al
+	jz	.done
+	xor	ah, ah
+	stosw
+	jmp	short show
+.done:
+	ret
+
 prompt		db	"KEY?", 0
+glyphs		db	"Rights. A-B_C", 0
 poweroff	db	"poweroff", 0
 
 	times	1024 - ($ - $$) db 0

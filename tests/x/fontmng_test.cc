@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "x/fontmng.h"
@@ -129,10 +131,12 @@ TEST_F(FontManager, Measuring)
 
 TEST_F(FontManager, TrueTypeSizes)
 {
+    // installed by scripts/install-deps.sh
     const char *ttf = std::getenv("VQ7_TEST_TTF");
-    if (ttf == nullptr || *ttf == '\0') {
-        GTEST_SKIP() << "no TrueType font";
-    }
+    ASSERT_NE(ttf, nullptr);
+    FILE *f = std::fopen(ttf, "rb");
+    ASSERT_NE(f, nullptr) << ttf << " is missing";
+    std::fclose(f);
     fontmng_setdeffontname(ttf);
     struct Case {
         int size;

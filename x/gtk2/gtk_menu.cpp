@@ -337,14 +337,14 @@ const GtkActionEntry menu_entries[] = {
     COMMAND("stat07load", "Load 7", cb_statload),
     COMMAND("stat08load", "Load 8", cb_statload),
     COMMAND("stat09load", "Load 9", cb_statload),
-    LATER("dbss00save", "Save debugss 0"),
-    LATER("dbss01save", "Save debugss 1"),
-    LATER("dbss02save", "Save debugss 2"),
-    LATER("dbss03save", "Save debugss 3"),
-    LATER("dbss00load", "Load debugss 0"),
-    LATER("dbss01load", "Load debugss 1"),
-    LATER("dbss02load", "Load debugss 2"),
-    LATER("dbss03load", "Load debugss 3"),
+    COMMAND("dbss00save", "Save debugss 0", cb_dbsssave),
+    COMMAND("dbss01save", "Save debugss 1", cb_dbsssave),
+    COMMAND("dbss02save", "Save debugss 2", cb_dbsssave),
+    COMMAND("dbss03save", "Save debugss 3", cb_dbsssave),
+    COMMAND("dbss00load", "Load debugss 0", cb_dbssload),
+    COMMAND("dbss01load", "Load debugss 1", cb_dbssload),
+    COMMAND("dbss02load", "Load debugss 2", cb_dbssload),
+    COMMAND("dbss03load", "Load debugss 3", cb_dbssload),
     COMMAND("sndus", "Send underscore", cb_sndus),
     COMMAND("sndcad", "Send Ctrl+Alt+Del", cb_sndcad),
 };
@@ -357,9 +357,8 @@ static_assert(NELEMENTS(menu_entries) == 84);
 // Commands of the dialogs and modules this build has not got.
 const char *const later_actions[] = {
     "about", "calendar", "configure", "newfdisk", "newhdisk", "midiopt", "ideopt", "screenopt",
-    "serialopt", "soundopt", "networkopt", "wabopt", "pciopt", "hostdrvopt", "dbss00save",
-    "dbss01save", "dbss02save", "dbss03save", "dbss00load", "dbss01load", "dbss02load",
-    "dbss03load", "keydisplay", "softkeyboard",
+    "serialopt", "soundopt", "networkopt", "wabopt", "pciopt", "hostdrvopt", "keydisplay",
+    "softkeyboard",
 };
 
 // ---- toggles --------------------------------------------------------------------------
@@ -945,14 +944,6 @@ GtkWidget *create_menu(void)
         if (action != nullptr) {
             gtk_action_set_sensitive(action, FALSE);
         }
-    }
-    // no save-state container in this build
-    for (int n = 0; n < 10; n++) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "stat%02dsave", n);
-        gtk_action_set_sensitive(gtk_action_group_get_action(menu_hdl.action_group, name), FALSE);
-        std::snprintf(name, sizeof(name), "stat%02dload", n);
-        gtk_action_set_sensitive(gtk_action_group_get_action(menu_hdl.action_group, name), FALSE);
     }
 
     xmenu_visible_item(nullptr, "DebugSSMenu", vq7cfg.debugss != 0);

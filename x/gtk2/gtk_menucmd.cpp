@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "cbus/mpu98ii.h"
+#include "debugsnapshot.h"
 #include "cbus/pc9861k.h"
 #include "cbus/smpu98.h"
 #include "common/qolstr.h"
@@ -321,6 +322,28 @@ void cb_statload(GtkAction *action, gpointer data)
     if (slotext(action, ext)) {
         flagload(ext, "Status Load", TRUE);
     }
+}
+
+// The snapshot number in positions 4 and 5 of the action's name.
+void cb_dbss(GtkAction *action, int (*fn)(int))
+{
+    const int hi = namedigit(action, 6, 4);
+    const int lo = namedigit(action, 6, 5);
+    if (hi >= 0 && lo >= 0) {
+        fn(hi * 10 + lo);
+    }
+}
+
+void cb_dbsssave(GtkAction *action, gpointer data)
+{
+    (void)data;
+    cb_dbss(action, debugsnapshot_save);
+}
+
+void cb_dbssload(GtkAction *action, gpointer data)
+{
+    (void)data;
+    cb_dbss(action, debugsnapshot_load);
 }
 
 void cb_reset(GtkAction *action, gpointer data)

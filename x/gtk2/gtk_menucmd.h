@@ -12,6 +12,8 @@ void cb_atapiremove(GtkAction *action, gpointer data);
 void cb_bmpsave(GtkAction *action, gpointer data);
 void cb_statsave(GtkAction *action, gpointer data);
 void cb_statload(GtkAction *action, gpointer data);
+void cb_dbsssave(GtkAction *action, gpointer data);
+void cb_dbssload(GtkAction *action, gpointer data);
 void cb_reset(GtkAction *action, gpointer data);
 void cb_midipanic(GtkAction *action, gpointer data);
 void cb_sndus(GtkAction *action, gpointer data);

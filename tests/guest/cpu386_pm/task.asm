@@ -298,7 +298,7 @@ task_x_back:
     ENDCASE
     EXPECT_DONE
 
-    CASE "bitmap offset 0: none after a task switch"
+    CASE "bitmap offset 0: the bitmap at the TSS start after a task switch too"
     mov edi, TSS_IO0
     mov eax, task_io0
     mov ebx, STACK3_TOP
@@ -313,7 +313,7 @@ task_x_back:
     SEGDESC GDT(SEL_TIO0), TSS_IO0, 0x67, 0x89, 0
     jmp SEL_TIO0:0
     ENDCASE
-    EXPECT_FAULT 13, 0
+    EXPECT_DONE                                 ; port 0: bit 0 of the back link's low byte, clear
     CHECK dword [fault_frame + 4], SEL_CODE3
     ret
 

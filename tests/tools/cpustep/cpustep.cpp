@@ -57,9 +57,8 @@ void ia32_setregs(const CpuStepRegs &r) {
     load_segreg_idx(CPU_SS_INDEX, r.ss, GP_EXCEPTION);
     load_segreg_idx(CPU_DS_INDEX, r.ds, GP_EXCEPTION);
     CPU_EIP = r.ip;
-    CPU_EFLAG = r.flags | 2u;
-    CPU_OV = r.flags & O_FLAG;
-    CPU_TRAP = (r.flags & (T_FLAG | I_FLAG)) == (T_FLAG | I_FLAG);
+    // as POPF in real mode takes them: bit 15 and the reserved bits stay clear
+    set_flags(r.flags, I_FLAG | IOPL_FLAG);
 }
 
 void ia32_getregs(CpuStepRegs &r) {
@@ -94,7 +93,7 @@ CpuStepResult ia32_run(bool until_hlt) {
     const size_t before = headless.msgboxes.size();
     if (!until_hlt) {
         CPU_REMAINCLOCK = CPU_BASECLOCK = 0x100000;
-        if (sigsetjmp(exec_1step_jmpbuf, 1) == 0) exec_1step();
+        if (sigsetjmp(exec_1step_jmpbuf, 0) == 0) exec_1step();
         return CpuStepResult::OK;
     }
     for (int slice = 0; slice < 64 && !CPU_STAT_HLT; slice++) {

@@ -2,7 +2,7 @@
 // at the top of the first megabyte and again at the top of the 4 GB space
 // (A20 open, as on a board without the gate); the rest is plain RAM, with the
 // whole 4 GB below the top alias backed by a lazily touched block. Port reads
-// give FFh; byte writes to the logged ports are printed.
+// give FFh; bytes written to the logged ports are printed (cpustep_ports).
 
 #include "rom_ia32.h"
 
@@ -14,8 +14,8 @@
 #include "cpucore.h"
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/debug.h"
+#include "cpustep_ports.h"
 #include "headless.h"
-#include "io/iocore.h"
 #include "pccore.h"
 
 namespace {
@@ -133,23 +133,6 @@ bool build_memory(const std::vector<UINT8> &rom) {
     return true;
 }
 
-std::vector<bool> *logged_ports;
-_IOFUNC rom_ports;
-
-void rom_out(UINT port, UINT8 dat) {
-    if ((*logged_ports)[port & 0xffff]) printf("port=0x%04X value=0x%02X\n", port & 0xffff, dat);
-}
-UINT8 rom_inp(UINT) { return 0xff; }
-
-void install_ports(RomOptions *o) {
-    logged_ports = &o->logged;
-    for (int i = 0; i < 256; i++) {
-        rom_ports.ioout[i] = rom_out;
-        rom_ports.ioinp[i] = rom_inp;
-    }
-    for (auto &b : iocore.base) b = &rom_ports;
-}
-
 bool panicked(size_t before) {
     for (size_t i = before; i < headless.msgboxes.size(); i++) {
         if (headless.msgboxes[i].title == "ia32_panic") return true;
@@ -181,7 +164,7 @@ int cpustep_rom_main(int argc, char **argv) {
     if (!build_memory(rom)) return 2;
     ia32reset();
     CPU_ADRSMASK = CPU_ADRSMASK_A20ON;
-    install_ports(&o);
+    cpustep_ports_log(&o.logged);
 
     // one step per instruction, and per element of a repeated string
     // instruction; a faulting instruction is restarted and counts when it

@@ -1,6 +1,7 @@
 // Single-step sample runner on the 80286 core and on its V30 variant.
 #include <cstring>
 
+#include "cpu80286/i286c.h"
 #include "cpucore.h"
 #include "cpustep_core.h"
 #include "io/iocore.h"
@@ -54,10 +55,13 @@ void setregs(const CpuStepRegs &r)
     }
     CPU_SS_FIX = CPU_SS_BASE;
     CPU_DS_FIX = CPU_DS_BASE;
-    // the single step takes OF from FLAGS bit 11
-    CPU_FLAG = r.flags & 0x0fff;
+    // as the core's POPF takes them; the single step then keeps OF in bit 11
+    i286_setflags(r.flags);
+    if (v30) {
+        CPU_FLAG |= 0x0002;
+    }
+    CPU_FLAG = static_cast<UINT16>(CPU_FLAG | (CPU_OV ? O_FLAG : 0));
     CPU_OV = 0;
-    CPU_TRAP = (r.flags & T_FLAG) ? 1 : 0;
 }
 
 void getregs(CpuStepRegs &r)

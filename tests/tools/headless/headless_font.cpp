@@ -11,6 +11,11 @@ void fontmng_setdeffontname(const char *name)
     (void)name;
 }
 
+const char *fontmng_getdeffontname(void)
+{
+    return "";
+}
+
 FNTMNG fontmng_create(int size, UINT type, const char *fontface)
 {
     (void)size;

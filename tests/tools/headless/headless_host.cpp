@@ -20,6 +20,13 @@ void headless_reset(void)
     vq7running = 1;
 }
 
+void headless_mouse(int dx, int dy, bool left, bool right)
+{
+    headless.mousex = (SINT16)(headless.mousex + dx);
+    headless.mousey = (SINT16)(headless.mousey + dy);
+    headless.mouseb = (UINT8)((left ? 0 : 0x80) | (right ? 0 : 0x20));
+}
+
 // ---- time -------------------------------------------------------------------------
 
 UINT32 gettick(void)
@@ -102,10 +109,13 @@ void flagdelete(const char *ext)
 
 UINT8 mousemng_getstat(SINT16 *x, SINT16 *y, int clear)
 {
-    (void)clear;
-    *x = 0;
-    *y = 0;
-    return 0xa0;
+    *x = headless.mousex;
+    *y = headless.mousey;
+    if (clear) {
+        headless.mousex = 0;
+        headless.mousey = 0;
+    }
+    return headless.mouseb;
 }
 
 void softkbd_led(UINT8 led)

@@ -73,6 +73,13 @@ void soundmng_sync(void)
     const SINT32 *pcm = sound_pcmlock();
     if (pcm != nullptr) {
         headless.soundsyncs++;
+        if (headless.soundsamples == 0) {
+            headless.soundhash = 0xcbf29ce484222325ull;
+        }
+        for (UINT i = 0; i < s_samples * 2; i++) {
+            headless.soundhash = (headless.soundhash ^ (UINT32)pcm[i]) * 0x100000001b3ull;
+        }
+        headless.soundsamples += s_samples;
         sound_pcmunlock(pcm);
     }
 }

@@ -14,9 +14,11 @@
 #include "headless.h"
 #include "keystat.h"
 #include "pccore.h"
+#include "statsave.h"
 #include "diskimage/fddfile.h"
 #include "fdd/diskdrv.h"
 #include "io/iocore.h"
+#include "sound/sound.h"
 #include "vram/scrnsave.h"
 #include "vram/textdump.h"
 #include "vq7_tickcount.h"
@@ -37,17 +39,26 @@ const char otherbinary[] = "vq7headless286_i286";
 
 const char usage[] =
     "usage: vq7headless [--program ia32|i286] [--config FILE] [--bios-dir DIR]\n"
-    "                   [--fdd IMAGE]... [--frames N] [--log-port 0xNNN]...\n"
-    "                   [--screenshot FILE.bmp] [--text FILE]\n";
+    "                   [--fdd IMAGE]... [--scsi IMAGE]... [--frames N] [--log-port 0xNNN]...\n"
+    "                   [--screenshot FILE.bmp] [--text FILE]\n"
+    "                   [--load-state FILE] [--save-state FILE] [--then N] [--record FILE]\n"
+    "                   [--wave FILE.wav] [--final-state FILE]\n";
 
 struct OPTIONS {
     const char *config = nullptr;
     const char *biosdir = nullptr;
     std::vector<const char *> fdd;
+    std::vector<const char *> scsi;     // SCSI IDs 0-3
     unsigned long frames = 1;
     std::vector<UINT> logports;
     const char *screenshot = nullptr;
     const char *text = nullptr;
+    const char *loadstate = nullptr;    // loaded before the first frame
+    const char *savestate = nullptr;    // saved after --frames frames
+    unsigned long then = 0;             // frames run after the save
+    const char *record = nullptr;       // one line per frame of those
+    const char *wave = nullptr;         // their sound as a WAVE file
+    const char *finalstate = nullptr;   // saved after those
 };
 
 bool parse_number(const char *text, unsigned long max, unsigned long *out)
@@ -141,6 +152,40 @@ int run_other(char **argv)
     return 1;
 }
 
+UINT64 fnv1a(const UINT8 *p, size_t n)
+{
+    UINT64 h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < n; i++) {
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+// Runs frames; with rec, one line per frame: the picture's and the sound
+// stream's digests so far.
+int run_frames(unsigned long count, FILE *rec)
+{
+    headless.soundsamples = 0;
+    for (unsigned long f = 0; f < count; f++) {
+        hook_ports();
+        pccore_exec(TRUE);
+        if (fatal_error()) {
+            return 2;
+        }
+        if (rec != nullptr) {
+            int width;
+            int height;
+            int yalign;
+            const UINT8 *surf = headless_surface(&width, &height, &yalign);
+            std::fprintf(rec, "%lu screen %016llx sound %016llx %llu\n", f,
+                         (unsigned long long)fnv1a(surf, (size_t)yalign * height),
+                         (unsigned long long)headless.soundhash,
+                         (unsigned long long)headless.soundsamples);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -171,6 +216,12 @@ int main(int argc, char **argv)
                 return 1;
             }
             opt.fdd.push_back(argv[++i]);
+        } else if (a == "--scsi" && hasvalue) {
+            if (opt.scsi.size() >= NELEMENTS(vq7cfg.scsihdd) || std::strlen(argv[i + 1]) >= MAX_PATH) {
+                std::fputs("vq7headless: at most four --scsi images of a path below 4096 bytes\n", stderr);
+                return 1;
+            }
+            opt.scsi.push_back(argv[++i]);
         } else if (a == "--frames" && hasvalue) {
             if (!parse_number(argv[++i], ULONG_MAX, &opt.frames)) {
                 std::fprintf(stderr, "vq7headless: bad frame count '%s'\n", argv[i]);
@@ -178,6 +229,21 @@ int main(int argc, char **argv)
             }
         } else if (a == "--screenshot" && hasvalue) {
             opt.screenshot = argv[++i];
+        } else if (a == "--load-state" && hasvalue) {
+            opt.loadstate = argv[++i];
+        } else if (a == "--save-state" && hasvalue) {
+            opt.savestate = argv[++i];
+        } else if (a == "--final-state" && hasvalue) {
+            opt.finalstate = argv[++i];
+        } else if (a == "--wave" && hasvalue) {
+            opt.wave = argv[++i];
+        } else if (a == "--record" && hasvalue) {
+            opt.record = argv[++i];
+        } else if (a == "--then" && hasvalue) {
+            if (!parse_number(argv[++i], ULONG_MAX, &opt.then)) {
+                std::fprintf(stderr, "vq7headless: bad frame count '%s'\n", argv[i]);
+                return 1;
+            }
         } else if (a == "--text" && hasvalue) {
             opt.text = argv[++i];
         } else if (a == "--log-port" && hasvalue) {
@@ -213,6 +279,9 @@ int main(int argc, char **argv)
         std::fclose(fp);
     }
     s_logports = opt.logports;
+    for (size_t id = 0; id < opt.scsi.size(); id++) {
+        std::strcpy(vq7cfg.scsihdd[id], opt.scsi[id]);
+    }
 
     VQ7_TickCount_Initialize();
     commng_initialize();
@@ -224,13 +293,48 @@ int main(int argc, char **argv)
         diskdrv_readyfddex((UINT)drv, opt.fdd[drv], FTYPE_NONE, 0);
     }
 
-    int status = 0;
-    for (unsigned long f = 0; f < opt.frames; f++) {
-        hook_ports();
-        pccore_exec(TRUE);
-        if (fatal_error()) {
-            status = 2;
-            break;
+    if (opt.loadstate != nullptr) {
+        statsave_load(opt.loadstate);
+        g_u8ControlState = 0;
+        if (statsave_load_d() < 0) {
+            std::fprintf(stderr, "vq7headless: cannot load '%s'\n", opt.loadstate);
+            pccore_term();
+            return 1;
+        }
+    }
+    int status = run_frames(opt.frames, nullptr);
+    if (status == 0 && opt.savestate != nullptr) {
+        statsave_save(opt.savestate);
+        g_u8ControlState = 0;
+        if (statsave_save_d() < 0) {
+            std::fprintf(stderr, "vq7headless: cannot save '%s'\n", opt.savestate);
+            status = 1;
+        }
+    }
+    if (status == 0 && opt.then != 0) {
+        FILE *rec = nullptr;
+        if (opt.record != nullptr && (rec = std::fopen(opt.record, "w")) == nullptr) {
+            std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.record);
+            status = 1;
+        } else {
+            if (opt.wave != nullptr && sound_recstart(opt.wave) != SUCCESS) {
+                std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.wave);
+                status = 1;
+            } else {
+                status = run_frames(opt.then, rec);
+                sound_recstop();
+            }
+            if (rec != nullptr && std::fclose(rec) != 0) {
+                status = 1;
+            }
+        }
+    }
+    if (status == 0 && opt.finalstate != nullptr) {
+        statsave_save(opt.finalstate);
+        g_u8ControlState = 0;
+        if (statsave_save_d() < 0) {
+            std::fprintf(stderr, "vq7headless: cannot save '%s'\n", opt.finalstate);
+            status = 1;
         }
     }
     std::fflush(stdout);

@@ -1,0 +1,448 @@
+// The host-double x87 sets: registers are host doubles; the exact-integer
+// form (kExact) keeps beside each an exact 64-bit integer copy, so integers
+// survive a round trip through the register file.
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "cpu386/ia32/instructions/fpu/fpu_esc.h"
+
+namespace {
+
+
+// Truncating conversions with one fixed answer, the integer indefinite, for
+// NaNs and values out of range.
+SINT64 dbl_to_i64(double x) {
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
+    return (SINT64)x;
+}
+SINT32 dbl_to_i32(double x) {
+    if (!(x >= -2147483648.0 && x < 2147483648.0)) return INT32_MIN;
+    return (SINT32)x;
+}
+UINT32 dbl_to_u32(double x) {
+    if (!(x >= 0.0 && x < 4294967296.0)) return 0;
+    return (UINT32)x;
+}
+
+UINT64 dbl_bits(double d) { return std::bit_cast<UINT64>(d); }
+double bits_dbl(UINT64 b) { return std::bit_cast<double>(b); }
+
+template <bool kExact> struct fpu_hostdbl {
+    static constexpr bool kStpClearsC1 = false;
+
+    static double &R(int r) { return FPU_STAT.reg[r].d64; }
+    static SINT64 copy_of(int r) { return (SINT64)FPU_STAT.int_reg[r].l64.m12; }
+    static void set_copy(int r, SINT64 v) {
+        FPU_STAT.int_reg[r].l64.m12 = (UINT64)v;
+        FPU_STAT.int_regvalid[r] = 1;
+    }
+    static bool has_copy(int r) { return kExact && FPU_STAT.int_regvalid[r]; }
+    static void drop_copy(int r) {
+        if constexpr (kExact) FPU_STAT.int_regvalid[r] = 0;
+    }
+    // a double written by anything but the exact loads
+    static void set(int r, double v) {
+        R(r) = v;
+        drop_copy(r);
+    }
+
+    static void push() {
+        FPU_STAT.top = (FPU_STAT.top - 1) & 7;
+        FPU_STAT.tag[FPU_STAT.top] = TAG_Valid;
+    }
+    static void pop() {
+        FPU_STAT.tag[FPU_STAT.top] = TAG_Empty;
+        drop_copy(FPU_STAT.top);
+        FPU_STAT.top = (FPU_STAT.top + 1) & 7;
+    }
+
+    // A zero divisor sets ZE; unmasked, the destination is left as it was.
+    static void divide(int d, double num, double den) {
+        if (den == 0.0) {
+            FPU_STATUSWORD |= FP_ZE;
+            if (!(FPU_CTRLWORD & FP_ZE)) return;
+        }
+        set(d, num / den);
+    }
+
+    static void binop(int k, int d, int s) {
+        const double a = R(d);
+        const double b = R(s);
+        switch (k) {
+        case 0: set(d, a + b); return;
+        case 1: set(d, a * b); return;
+        case 4: set(d, a - b); return;
+        case 5: set(d, b - a); return;
+        case 6: divide(d, a, b); return;
+        case 7: divide(d, b, a); return;
+        }
+    }
+
+    // 0 greater, 1 less, 2 equal, 3 unordered; a NaN counts as greater
+    static int compare(int a, int b) {
+        if (FPU_STAT.tag[a] > TAG_Zero || FPU_STAT.tag[b] > TAG_Zero) return 3;
+        if (R(a) == R(b)) return 2;
+        return R(a) < R(b) ? 1 : 0;
+    }
+    static void com(int a, int b) {
+        static constexpr UINT16 cc[4] = {0, FP_C0, FP_C3, FP_C3 | FP_C2 | FP_C0};
+        FPU_STATUSWORD = (UINT16)((FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C0)) | cc[compare(a, b)]);
+    }
+    static void comi(int a, int b) {
+        static constexpr UINT8 fl[4] = {0, C_FLAG, Z_FLAG, Z_FLAG | P_FLAG | C_FLAG};
+        CPU_FLAGL = (UINT8)((CPU_FLAGL & ~(Z_FLAG | P_FLAG | C_FLAG)) | fl[compare(a, b)]);
+    }
+
+    // ---- loads ----------------------------------------------------------------
+
+    static void ld_f32(int r, UINT32 bits) {
+        float f;
+        memcpy(&f, &bits, 4);
+        set(r, (double)f);
+    }
+    static void ld_f64(int r, UINT64 bits) { set(r, bits_dbl(bits)); }
+    static void ld_i64(int r, SINT64 v) {
+        R(r) = (double)v;
+        if constexpr (kExact) {
+            if (r == FP_SCRATCH) FPU_STAT.int_regvalid[r] = 0;
+            else set_copy(r, v);
+        }
+    }
+    static void ld_i32(int r, SINT32 v) { ld_i64(r, v); }
+
+    // 80-bit image to double by field arithmetic: exponents wrap modulo 1024,
+    // the integer bit and the low 11 significand bits are dropped.
+    static double narrow80(const REG80 &m) {
+        UINT64 sig;
+        memcpy(&sig, m.b, 8);
+        const UINT32 se = m.w[4];
+        const UINT64 sign = (UINT64)(se >> 15) << 63;
+        const int e = se & 0x7fff;
+        if (sig == 0x8000000000000000ULL && e == 0x7fff) return bits_dbl(sign | 0x7FF0000000000000ULL);
+        const int k = e - 0x3fff;
+        const int a = (k < 0 ? -k : k) & 0x3ff;
+        const UINT64 exp = (UINT64)(k > 0 ? 1023 + a : 1023 - a);
+        return bits_dbl(sign | (exp << 52) | ((sig >> 11) & 0x000FFFFFFFFFFFFFULL));
+    }
+
+    static void ld_f80(int r, const REG80 &m) {
+        R(r) = narrow80(m);
+        if constexpr (kExact) {
+            FPU_STAT.int_regvalid[r] = 0;
+            UINT64 sig;
+            memcpy(&sig, m.b, 8);
+            const int e = m.w[4] & 0x7fff;
+            const bool neg = (m.w[4] & 0x8000) != 0;
+            if (e == 0 && sig == 0) {
+                set_copy(r, 0);
+                return;
+            }
+            const int k = e - 0x3fff;
+            if (k < 0 || k > 63) return;
+            const int frac = 63 - k;
+            if (frac && (sig & ((1ULL << frac) - 1))) return;
+            const UINT64 n = sig >> frac;
+            if (!neg && n < (1ULL << 63)) set_copy(r, (SINT64)n);
+            else if (neg && n <= (1ULL << 63)) set_copy(r, (SINT64)(0 - n));
+        }
+    }
+
+    // Nine packed bytes and a nineteenth digit in the low nibble of byte 9.
+    static void ld_bcd(int r, const REG80 &m) {
+        UINT64 sum = 0;
+        UINT64 scale = 1;
+        for (int i = 0; i < 9; i++) {
+            sum += (UINT64)((m.b[i] & 0x0f) + 10 * (m.b[i] >> 4)) * scale;
+            scale *= 100;
+        }
+        double v = (double)sum + (double)((UINT64)(m.b[9] & 0x0f) * 1000000000000000000ULL);
+        if (m.b[9] & 0x80) v = bits_dbl(dbl_bits(v) ^ (1ULL << 63));
+        set(r, v);
+    }
+
+    static void ldconst(int r, int k) {
+        R(r) = bits_dbl(FPU_CONST_BITS[k]);
+        if constexpr (kExact) {
+            if (k == 6) set_copy(r, 0);
+            else FPU_STAT.int_regvalid[r] = 0;
+        }
+    }
+
+    // ---- stores ---------------------------------------------------------------
+
+    static UINT32 st_f32(int r) {
+        const float f = (float)R(r);
+        UINT32 bits;
+        memcpy(&bits, &f, 4);
+        return bits;
+    }
+    static UINT64 st_f64(int r) { return dbl_bits(R(r)); }
+
+    // double to 80 bits by field arithmetic
+    static REG80 widen80(double d) {
+        const UINT64 bits = dbl_bits(d);
+        const UINT32 lo = (UINT32)bits;
+        const UINT32 hi = (UINT32)(bits >> 32);
+        const bool nz = d != 0.0;
+        REG80 m;
+        m.d.l[0] = lo << 11;
+        m.d.l[1] = (((hi << 11) | (lo >> 21)) & 0x7fffffff) | (nz ? 0x80000000u : 0);
+        m.d.h = (UINT16)((((hi >> 20) & 0x7ff) + (nz ? 0x3c00 : 0)) | (hi & 0x80000000u ? 0x8000 : 0));
+        return m;
+    }
+
+    static REG80 st_f80(int r) {
+        if (has_copy(r) && copy_of(r) != 0) {
+            const SINT64 v = copy_of(r);
+            REG80 m;
+            if (v == INT64_MIN) {
+                const UINT64 sig = 0x8000000000000000ULL;
+                memcpy(m.b, &sig, 8);
+                m.d.h = 0xc03e;
+                return m;
+            }
+            const UINT64 mag = v < 0 ? (UINT64)-v : (UINT64)v;
+            const int n = std::countl_zero(mag);
+            const UINT64 sig = mag << n;
+            memcpy(m.b, &sig, 8);
+            m.d.h = (UINT16)((0x403e - n) | (v < 0 ? 0x8000 : 0));
+            return m;
+        }
+        return widen80(R(r));
+    }
+
+    static double fround(double x) {
+        switch (FPU_STAT.round) {
+        case ROUND_Down: return std::floor(x);
+        case ROUND_Up: return std::ceil(x);
+        case ROUND_Chop: return x;
+        default: break;
+        }
+        const double f = std::floor(x);
+        const double d = x - f;
+        if (d > 0.5) return f + 1.0;
+        if (d < 0.5) return f;
+        return (dbl_to_i64(f) & 1) ? f + 1.0 : f;
+    }
+
+    // FROUND under the rounding control, or under chop for FISTTP; the
+    // control is put back before the store can fault
+    static double rounded(int r, bool chop) {
+        if (!chop) return fround(R(r));
+        const FP_RND saved = FPU_STAT.round;
+        FPU_STAT.round = ROUND_Chop;
+        const double v = fround(R(r));
+        FPU_STAT.round = saved;
+        return v;
+    }
+    static SINT32 st_i32(int r, bool chop) {
+        if (has_copy(r)) return (SINT32)(UINT32)copy_of(r);
+        return dbl_to_i32(rounded(r, chop));
+    }
+    static SINT64 st_i64(int r, bool chop) {
+        if (has_copy(r)) return copy_of(r);
+        return dbl_to_i64(rounded(r, chop));
+    }
+
+    // The magnitude is truncated digit by digit; byte 9 takes a nineteenth.
+    static REG80 st_bcd(int r) {
+        const UINT64 bits = dbl_bits(R(r));
+        double x = bits_dbl(bits & ~(1ULL << 63));
+        REG80 m;
+        for (int i = 0; i < 9; i++) {
+            const double q1 = (double)dbl_to_i64(std::floor(x / 10.0));
+            const UINT32 lo = dbl_to_u32(x - 10.0 * q1);
+            const double q2 = (double)dbl_to_i64(std::floor(q1 / 10.0));
+            const UINT32 hi = dbl_to_u32(q1 - 10.0 * q2);
+            m.b[i] = (UINT8)(lo | (hi << 4));
+            x = q2;
+        }
+        m.b[9] = (UINT8)(dbl_to_u32(x - 10.0 * std::floor(x / 10.0)) | ((bits >> 63) ? 0x80 : 0));
+        return m;
+    }
+
+    // ---- register moves ---------------------------------------------------------
+
+    static void copy(int d, int s) {
+        FPU_STAT.reg[d] = FPU_STAT.reg[s];
+        FPU_STAT.tag[d] = FPU_STAT.tag[s];
+        if constexpr (kExact) {
+            FPU_STAT.int_reg[d] = FPU_STAT.int_reg[s];
+            FPU_STAT.int_regvalid[d] = FPU_STAT.int_regvalid[s];
+        }
+    }
+    static void xch(int a, int b) {
+        std::swap(FPU_STAT.reg[a], FPU_STAT.reg[b]);
+        std::swap(FPU_STAT.tag[a], FPU_STAT.tag[b]);
+        if constexpr (kExact) {
+            std::swap(FPU_STAT.int_reg[a], FPU_STAT.int_reg[b]);
+            std::swap(FPU_STAT.int_regvalid[a], FPU_STAT.int_regvalid[b]);
+        }
+    }
+
+    static void ffree(int r) { FPU_STAT.tag[r] = TAG_Empty; }
+
+    // ---- ST(0) operations ---------------------------------------------------------
+
+    static void fchs() {
+        const int r = fpu_st(0);
+        R(r) = bits_dbl(dbl_bits(R(r)) ^ (1ULL << 63));
+        if (has_copy(r)) {
+            if (copy_of(r) == INT64_MIN) drop_copy(r);
+            else set_copy(r, -copy_of(r));
+        }
+    }
+    static void fabs() {
+        const int r = fpu_st(0);
+        R(r) = bits_dbl(dbl_bits(R(r)) & ~(1ULL << 63));
+        if (has_copy(r)) {
+            if (copy_of(r) < 0 && copy_of(r) != INT64_MIN) set_copy(r, -copy_of(r));
+            else drop_copy(r);
+        }
+    }
+    static void fxam() {
+        const int r = fpu_st(0);
+        UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
+        if (dbl_bits(R(r)) >> 63) sw |= FP_C1;
+        if (FPU_STAT.tag[r] == TAG_Empty) sw |= FP_C3 | FP_C0;
+        else if (R(r) == 0.0) sw |= FP_C3;
+        else sw |= FP_C2;
+        FPU_STATUSWORD = sw;
+    }
+
+    static void clear_c2() { FPU_STATUSWORD &= ~FP_C2; }
+
+    static void f2xm1() { set(fpu_st(0), std::pow(2.0, R(fpu_st(0))) - 1.0); }
+    static void fyl2x() {
+        const int st1 = fpu_st(1);
+        set(st1, R(st1) * (std::log(R(fpu_st(0))) / FPU_LN2));
+        pop();
+    }
+    static void fyl2xp1() {
+        const int st1 = fpu_st(1);
+        set(st1, R(st1) * (std::log(R(fpu_st(0)) + 1.0) / FPU_LN2));
+        pop();
+    }
+    static void fptan() {
+        set(fpu_st(0), std::tan(R(fpu_st(0))));
+        push();
+        ldconst(fpu_st(0), 0);
+        clear_c2();
+    }
+    static void fpatan() {
+        const int st1 = fpu_st(1);
+        set(st1, std::atan2(R(st1), R(fpu_st(0))));
+        pop();
+    }
+    static void fxtract() {
+        const int r = fpu_st(0);
+        const double x = R(r);
+        const int e = (int)((dbl_bits(x) >> 52) & 0x7ff) - 1023;
+        set(r, (double)e);
+        push();
+        set(fpu_st(0), x / std::pow(2.0, (double)e));
+    }
+    static void remainder_cc(SINT64 q) {
+        UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
+        if (q & 4) sw |= FP_C0;
+        if (q & 2) sw |= FP_C3;
+        if (q & 1) sw |= FP_C1;
+        FPU_STATUSWORD = sw;
+    }
+    static void fprem() {
+        const int r = fpu_st(0);
+        const double a = R(r);
+        const double b = R(fpu_st(1));
+        const SINT64 q = dbl_to_i64(a / b);
+        set(r, a - (double)q * b);
+        remainder_cc(q);
+    }
+    static void fprem1() {
+        const int r = fpu_st(0);
+        const double a = R(r);
+        const double b = R(fpu_st(1));
+        const double d = a / b;
+        const double f = std::floor(d);
+        const double rest = d - f;
+        SINT64 q;
+        if (rest > 0.5) {
+            q = dbl_to_i64(f + 1.0);
+        } else {
+            q = dbl_to_i64(f);
+            if (rest >= 0.5 && (q & 1)) q = dbl_to_i64(f + 1.0);
+        }
+        set(r, a - (double)q * b);
+        remainder_cc(q);
+    }
+    static void fsqrt() { set(fpu_st(0), std::sqrt(R(fpu_st(0)))); }
+    static void fsincos() {
+        double s, c;
+        ::sincos(R(fpu_st(0)), &s, &c);
+        set(fpu_st(0), s);
+        push();
+        set(fpu_st(0), c);
+        clear_c2();
+    }
+    static void frndint() {
+        const int r = fpu_st(0);
+        const SINT64 n = dbl_to_i64(fround(R(r)));
+        R(r) = (double)n;
+        if constexpr (kExact) {
+            if (!FPU_STAT.int_regvalid[r]) set_copy(r, n);
+        }
+    }
+    static void fscale() {
+        const int r = fpu_st(0);
+        set(r, R(r) * std::pow(2.0, (double)dbl_to_i64(R(fpu_st(1)))));
+    }
+    static void fsin() {
+        set(fpu_st(0), std::sin(R(fpu_st(0))));
+        clear_c2();
+    }
+    static void fcos() {
+        set(fpu_st(0), std::cos(R(fpu_st(0))));
+        clear_c2();
+    }
+
+    // ---- unit state -----------------------------------------------------------------
+
+    static void on_control() {}
+    static void reset_extra() {
+        if constexpr (kExact) memset(FPU_STAT.int_regvalid, 0, 8);
+    }
+    static bool env32() { return CPU_CS_DESC.d != 0; }
+
+    static void fx_slot_write(UINT32 off, int r) {
+        const UINT64 bits = dbl_bits(R(r));
+        fpu_memorywrite_d(off, (UINT32)bits);
+        fpu_memorywrite_d(off + 4, (UINT32)(bits >> 32));
+        if constexpr (kExact) {
+            const UINT64 v = has_copy(r) ? (UINT64)copy_of(r) : 0;
+            fpu_memorywrite_d(off + 8, (UINT32)v);
+            fpu_memorywrite_d(off + 12, (UINT32)(v >> 32));
+        } else {
+            fpu_memorywrite_d(off + 8, 0x0000ffff);
+            fpu_memorywrite_d(off + 12, 0);
+        }
+    }
+    static void fx_slot_read(UINT32 off, int r) {
+        const UINT32 lo = fpu_memoryread_d(off);
+        R(r) = bits_dbl(lo | ((UINT64)fpu_memoryread_d(off + 4) << 32));
+        if constexpr (kExact) {
+            const UINT32 vlo = fpu_memoryread_d(off + 8);
+            const UINT64 v = vlo | ((UINT64)fpu_memoryread_d(off + 12) << 32);
+            FPU_STAT.int_reg[r].l64.m12 = v;
+            FPU_STAT.int_regvalid[r] = v != 0;
+        }
+    }
+};
+
+using fpu_db = fpu_hostdbl<false>;
+using fpu_db2 = fpu_hostdbl<true>;
+
+}  // namespace
+
+FPU_DEFINE_SET(DB, fpu_db)
+FPU_DEFINE_SET(DB2, fpu_db2)

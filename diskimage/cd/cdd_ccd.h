@@ -1,0 +1,8 @@
+// CloneCD sheets (.ccd/.cdm) with their .img data.
+#pragma once
+
+#include "common/vq7types.h"
+#include "fdd/sxsi.h"
+
+// Mounts the image on the CD unit; FAILURE leaves the unit without a disc.
+BOOL openccd(SXSIDEV sxsi, const char *fname);

@@ -1,0 +1,8 @@
+// CUE sheets naming one binary data file.
+#pragma once
+
+#include "common/vq7types.h"
+#include "fdd/sxsi.h"
+
+// Mounts the image on the CD unit; FAILURE leaves the unit without a disc.
+BOOL opencue(SXSIDEV sxsi, const char *fname);

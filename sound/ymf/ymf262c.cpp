@@ -1,0 +1,598 @@
+// OPL3 model, control: creation, chip reset, register writes, status and
+// timers, and the save image.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "sound/ymf/ymf262_local.h"
+
+using namespace ymf;
+
+namespace {
+
+int num_lock;
+
+inline bool isfourop(const OPL3* c, UINT ch) {
+    return (c->OPL3_mode & 1) && c->P_CH[ch].extended;
+}
+
+// The channel whose frequency and key scaling an operator of channel ch
+// follows: the first channel of its pair in four-operator mode.
+inline UINT owner(const OPL3* c, UINT ch) {
+    const UINT k = ch % 9;
+    if (k >= 3 && k <= 5 && isfourop(c, ch - 3)) {
+        return ch - 3;
+    }
+    return ch;
+}
+
+void status_set(Instance* inst, UINT8 flag) {
+    OPL3* c = &inst->chip;
+    c->status |= (UINT8)(flag & c->statusmask);
+    if (!(c->status & 0x80) && (c->status & 0x7f)) {
+        c->status |= 0x80;
+        if (inst->irq_handler) {
+            inst->irq_handler(inst->irq_param, 1);
+        }
+    }
+}
+
+void status_reset(Instance* inst, UINT8 flag) {
+    OPL3* c = &inst->chip;
+    c->status &= (UINT8)~flag;
+    if ((c->status & 0x80) && !(c->status & 0x7f)) {
+        c->status &= 0x7f;
+        if (inst->irq_handler) {
+            inst->irq_handler(inst->irq_param, 0);
+        }
+    }
+}
+
+void statusmask_set(Instance* inst, UINT8 flag) {
+    inst->chip.statusmask = flag;
+    status_set(inst, 0);
+    status_reset(inst, 0);
+}
+
+// Countdown of a timer in status reads.
+inline UINT32 timer_reload(const OPL3* c, int n) {
+    return (UINT32)c->T[n] * 20;
+}
+
+void calc_rates(SLOT* s) {
+    const UINT a = s->ar + s->ksr;
+    if (a < 76) {
+        s->eg_sh_ar = eg_rate_shift[a];
+        s->eg_m_ar = (1u << s->eg_sh_ar) - 1;
+        s->eg_sel_ar = eg_rate_select[a];
+    } else {
+        s->eg_sh_ar = 0;
+        s->eg_m_ar = 0;
+        s->eg_sel_ar = 13 * 8;
+    }
+    const UINT d = s->dr + s->ksr;
+    s->eg_sh_dr = eg_rate_shift[d];
+    s->eg_m_dr = (1u << s->eg_sh_dr) - 1;
+    s->eg_sel_dr = eg_rate_select[d];
+    const UINT r = s->rr + s->ksr;
+    s->eg_sh_rr = eg_rate_shift[r];
+    s->eg_m_rr = (1u << s->eg_sh_rr) - 1;
+    s->eg_sel_rr = eg_rate_select[r];
+}
+
+// Increment, key-scale rate and level of one operator from its frequency owner.
+void calc_slot(const CH* own, SLOT* s) {
+    s->Incr = own->fc * s->mul;
+    const UINT8 ksr = (UINT8)(own->kcode >> s->KSR);
+    if (s->ksr != ksr) {
+        s->ksr = ksr;
+        calc_rates(s);
+    }
+    s->TLL = (SINT32)(s->TL + (own->ksl_base >> s->ksl));
+}
+
+void calc_channel(OPL3* c, UINT ch) {
+    CH* own = &c->P_CH[owner(c, ch)];
+    calc_slot(own, &c->P_CH[ch].SLOT[0]);
+    calc_slot(own, &c->P_CH[ch].SLOT[1]);
+}
+
+void setpan(OPL3* c, UINT ch) {
+    const UINT32 v = c->pan_ctrl_value[ch];
+    for (int i = 0; i < 4; i++) {
+        c->pan[ch * 4 + i] = (!(c->OPL3_mode & 1) || (v & (0x10u << i))) ? ~0u : 0u;
+    }
+}
+
+// Operator routing from CON, the four-operator flags and the mode.
+void route(OPL3* c, UINT ch) {
+    CH* p = &c->P_CH[ch];
+    const UINT k = ch % 9;
+    if (k < 3 && isfourop(c, ch)) {
+        CH* q = &c->P_CH[ch + 3];
+        const UINT conn = (p->SLOT[0].CON << 1) | q->SLOT[0].CON;
+        static constexpr UINT8 map[4][4] = {
+            {TARGET_PM, TARGET_PM2, TARGET_PM, 3},
+            {TARGET_PM, 0, TARGET_PM, 3},
+            {0, TARGET_PM2, TARGET_PM, 3},
+            {0, TARGET_PM2, 3, 3},
+        };
+        // 0 stands for the first channel's output, 3 for the partner's
+        const UINT own = TARGET_CHANOUT + ch;
+        const UINT partner = TARGET_CHANOUT + ch + 3;
+        auto pick = [&](UINT8 m) -> UINT32 {
+            return (m == 0) ? own : (m == 3) ? partner : m;
+        };
+        p->SLOT[0].connect = pick(map[conn][0]);
+        p->SLOT[1].connect = pick(map[conn][1]);
+        q->SLOT[0].connect = pick(map[conn][2]);
+        q->SLOT[1].connect = pick(map[conn][3]);
+        return;
+    }
+    if (k >= 3 && k <= 5 && isfourop(c, ch - 3)) {
+        route(c, ch - 3);
+        return;
+    }
+    p->SLOT[0].connect = p->SLOT[0].CON ? TARGET_CHANOUT + ch : TARGET_PM;
+    p->SLOT[1].connect = TARGET_CHANOUT + ch;
+}
+
+void route_all(OPL3* c) {
+    for (UINT ch = 0; ch < 18; ch++) {
+        setpan(c, ch);
+        route(c, ch);
+    }
+}
+
+void keyon(SLOT* s, UINT32 bit) {
+    if (!s->key) {
+        s->Cnt = 0;
+        s->state = EG_ATT;
+    }
+    s->key |= bit;
+}
+
+void keyoff(SLOT* s, UINT32 bit) {
+    if (s->key) {
+        s->key &= ~bit;
+        if (!s->key && s->state > EG_REL) {
+            s->state = EG_REL;
+        }
+    }
+}
+
+void setslot(OPL3* c, UINT r, UINT8 v) {
+    const int idx = slot_array[r & 0x1f];
+    if (idx < 0) {
+        return;
+    }
+    const UINT ch = ((r & 0x100) ? 9 : 0) + (UINT)idx / 2;
+    SLOT* s = &c->P_CH[ch].SLOT[idx & 1];
+    const CH* own = &c->P_CH[owner(c, ch)];
+    switch (r & 0xe0) {
+    case 0x20:
+        s->mul = mul_tab[v & 0x0f];
+        s->KSR = (v & 0x10) ? 0 : 2;
+        s->eg_type = (v & 0x20) ? 1 : 0;
+        s->vib = (v & 0x40) ? 1 : 0;
+        s->AMmask = (v & 0x80) ? ~0u : 0;
+        calc_slot(own, s);
+        break;
+    case 0x40:
+        s->ksl = (UINT8)((v >> 6) ? 3 - (v >> 6) : 31);
+        s->TL = (UINT32)(v & 0x3f) << 2;
+        s->TLL = (SINT32)(s->TL + (own->ksl_base >> s->ksl));
+        break;
+    case 0x60:
+        s->ar = (v >> 4) ? 16 + ((UINT32)(v >> 4) << 2) : 0;
+        s->dr = (v & 0x0f) ? 16 + ((UINT32)(v & 0x0f) << 2) : 0;
+        calc_rates(s);
+        break;
+    case 0x80:
+        s->sl = sl_tab[v >> 4];
+        s->rr = (v & 0x0f) ? 16 + ((UINT32)(v & 0x0f) << 2) : 0;
+        calc_rates(s);
+        break;
+    case 0xe0:
+        s->waveform_number = v & 7;
+        s->wavetable = (UINT32)((c->OPL3_mode & 1) ? (v & 7) : (v & 3)) * 1024;
+        break;
+    }
+}
+
+void setfreq(OPL3* c, UINT r, UINT8 v) {
+    const UINT ch = ((r & 0x100) ? 9 : 0) + (r & 0x0f);
+    CH* p = &c->P_CH[ch];
+    UINT32 bf;
+    if ((r & 0xf0) == 0xa0) {
+        bf = (p->block_fnum & 0x1f00) | v;
+    } else {
+        bf = ((UINT32)(v & 0x1f) << 8) | (p->block_fnum & 0xff);
+    }
+    const UINT k = ch % 9;
+    const bool partner = (k >= 3 && k <= 5 && isfourop(c, ch - 3));
+    const bool first = (k < 3 && isfourop(c, ch));
+    if ((r & 0xf0) == 0xb0 && !partner) {
+        auto key = [&](CH* q) {
+            if (v & 0x20) {
+                keyon(&q->SLOT[0], 1);
+                keyon(&q->SLOT[1], 1);
+            } else {
+                keyoff(&q->SLOT[0], 1);
+                keyoff(&q->SLOT[1], 1);
+            }
+        };
+        key(p);
+        if (first) {
+            key(&c->P_CH[ch + 3]);
+        }
+    }
+    if (p->block_fnum == bf) {
+        return;
+    }
+    p->block_fnum = bf;
+    const UINT block = (bf >> 10) & 7;
+    p->ksl_base = ksl_tab[bf >> 6];
+    p->fc = c->fn_tab[bf & 0x3ff] >> (7 - block);
+    p->kcode = (UINT8)((block << 1) | ((c->nts & 0x40) ? (bf >> 8) & 1 : (bf >> 9) & 1));
+    if (partner) {
+        return;
+    }
+    calc_channel(c, ch);
+    if (first) {
+        calc_channel(c, ch + 3);
+    }
+}
+
+void setrhythm(OPL3* c, UINT8 v) {
+    c->lfo_am_depth = (v >> 7) & 1;
+    c->lfo_pm_depth_range = (v & 0x40) ? 8 : 0;
+    c->rhythm = v & 0x3f;
+    CH* c6 = &c->P_CH[6];
+    CH* c7 = &c->P_CH[7];
+    CH* c8 = &c->P_CH[8];
+    SLOT* const drums[4] = {&c7->SLOT[0], &c8->SLOT[1], &c8->SLOT[0], &c7->SLOT[1]};
+    if (v & 0x20) {
+        if (v & 0x10) {
+            keyon(&c6->SLOT[0], 2);
+            keyon(&c6->SLOT[1], 2);
+        } else {
+            keyoff(&c6->SLOT[0], 2);
+            keyoff(&c6->SLOT[1], 2);
+        }
+        // bit 0 hi-hat, 1 top cymbal, 2 tom, 3 snare
+        for (int b = 0; b < 4; b++) {
+            if (v & (1 << b)) {
+                keyon(drums[b], 2);
+            } else {
+                keyoff(drums[b], 2);
+            }
+        }
+    } else {
+        keyoff(&c6->SLOT[0], 2);
+        keyoff(&c6->SLOT[1], 2);
+        for (int b = 0; b < 4; b++) {
+            keyoff(drums[b], 2);
+        }
+    }
+}
+
+void timers(Instance* inst, UINT8 v) {
+    OPL3* c = &inst->chip;
+    if (v & 0x80) {
+        status_reset(inst, 0x60);
+        return;
+    }
+    status_reset(inst, v & 0x60);
+    statusmask_set(inst, (UINT8)((~v) & 0x60));
+    for (int n = 1; n >= 0; n--) {
+        const UINT8 start = (v >> n) & 1;
+        if (c->st[n] == start) {
+            continue;
+        }
+        c->st[n] = start;
+        c->P_CH[n].tcount = timer_reload(c, n);
+        c->TC[n] = (UINT8)c->P_CH[n].tcount;
+        if (inst->timer_handler) {
+            inst->timer_handler(inst->timer_param, n, start ? c->T[n] * c->TimerBase : 0.0);
+        }
+    }
+}
+
+void writereg(Instance* inst, UINT r, UINT8 v) {
+    OPL3* c = &inst->chip;
+    r &= 0x1ff;
+    const bool bank1 = (r & 0x100) != 0;
+    switch (r & 0xe0) {
+    case 0x00:
+        if (bank1 && (r & 0xff) == 0x04) {
+            const UINT8 four[6] = {0, 1, 2, 9, 10, 11};
+            for (int i = 0; i < 6; i++) {
+                c->P_CH[four[i]].extended = (v >> i) & 1;
+            }
+            route_all(c);
+            return;
+        }
+        if (bank1 && (r & 0xff) == 0x05) {
+            c->OPL3_mode = v & 1;
+            route_all(c);
+            return;
+        }
+        switch (r & 0xff) {
+        case 0x02: c->T[0] = (256 - v) * 4; break;
+        case 0x03: c->T[1] = (256 - v) * 16; break;
+        case 0x04:
+            if (!bank1) {
+                timers(inst, v);
+            }
+            break;
+        case 0x08:
+            if (!bank1) {
+                c->nts = v;
+            }
+            break;
+        default: break;
+        }
+        return;
+    case 0x20:
+    case 0x40:
+    case 0x60:
+    case 0x80:
+    case 0xe0:
+        setslot(c, r, v);
+        return;
+    case 0xa0:
+        if (r == 0xbd) {
+            setrhythm(c, v);
+            return;
+        }
+        if ((r & 0x0f) > 8) {
+            return;
+        }
+        setfreq(c, r, v);
+        return;
+    case 0xc0:
+        if ((r & 0xf0) != 0xc0 || (r & 0x0f) > 8) {
+            return;
+        }
+        {
+            const UINT ch = (bank1 ? 9 : 0) + (r & 0x0f);
+            CH* p = &c->P_CH[ch];
+            c->pan_ctrl_value[ch] = v;
+            const UINT fb = (v >> 1) & 7;
+            p->SLOT[0].FB = (UINT8)(fb ? fb + 7 : 0);
+            p->SLOT[0].CON = v & 1;
+            setpan(c, ch);
+            route(c, ch);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+Instance* YMF262Init(int clock, int rate) {
+    if (num_lock++ == 0) {
+        tables_build();
+    }
+    Instance* inst = static_cast<Instance*>(std::calloc(1, sizeof(Instance)));
+    if (!inst) {
+        num_lock--;
+        return nullptr;
+    }
+    OPL3* c = &inst->chip;
+    c->clock = clock;
+    c->rate = rate;
+    c->freqbase = rate ? ((double)clock / 288.0) / rate : 0.0;
+    c->TimerBase = 288.0 / clock;
+    for (int i = 0; i < 1024; i++) {
+        c->fn_tab[i] = (UINT32)((double)i * 64 * c->freqbase * 64);
+    }
+    c->lfo_am_inc = (UINT32)(c->freqbase * (1 << 18));
+    c->lfo_pm_inc = (UINT32)(c->freqbase * (1 << 14));
+    c->noise_f = (UINT32)(c->freqbase * (1 << 16));
+    c->eg_timer_add = (UINT32)(c->freqbase * (1 << 16));
+    c->eg_timer_overflow = 1 << 16;
+    YMF262ResetChip(inst);
+    return inst;
+}
+
+void YMF262Shutdown(Instance* chip) {
+    if (num_lock > 0) {
+        num_lock--;
+    }
+    std::free(chip);
+}
+
+void YMF262ResetChip(Instance* inst) {
+    OPL3* c = &inst->chip;
+    c->eg_timer = 0;
+    c->eg_cnt = 0;
+    c->noise_rng = 1;
+    c->nts = 0;
+    status_reset(inst, 0x60);
+    writereg(inst, 0x01, 0);
+    writereg(inst, 0x02, 0);
+    writereg(inst, 0x03, 0);
+    writereg(inst, 0x04, 0);
+    for (UINT r = 0xff; r >= 0x20; r--) {
+        writereg(inst, r, 0);
+    }
+    for (UINT r = 0x1ff; r >= 0x120; r--) {
+        writereg(inst, r, 0);
+    }
+    for (auto& ch : c->P_CH) {
+        for (auto& s : ch.SLOT) {
+            s.volume = MAX_ATT_INDEX;
+            s.state = EG_OFF;
+        }
+    }
+}
+
+int YMF262Write(Instance* inst, int a, int v) {
+    OPL3* c = &inst->chip;
+    v &= 0xff;
+    switch (a & 3) {
+    case 0:
+        c->address = (UINT32)v;
+        break;
+    case 2:
+        if (c->OPL3_mode & 1) {
+            c->address = 0x100u | (UINT32)v;
+        } else {
+            c->address = (v == 5) ? 0x105u : (UINT32)v;
+        }
+        break;
+    default:
+        if (inst->update_handler) {
+            inst->update_handler(inst->update_param, 0);
+        }
+        writereg(inst, c->address, (UINT8)v);
+        break;
+    }
+    return c->status >> 7;
+}
+
+UINT8 YMF262Read(Instance* inst, int a) {
+    if (a != 0) {
+        return 0;
+    }
+    OPL3* c = &inst->chip;
+    for (int n = 0; n < 2; n++) {
+        if (!c->st[n]) {
+            continue;
+        }
+        CH* holder = &c->P_CH[n];
+        if (holder->tcount) {
+            holder->tcount--;
+        } else {
+            holder->tcount = timer_reload(c, n);
+            status_set(inst, n ? 0x20 : 0x40);
+        }
+        c->TC[n] = (UINT8)holder->tcount;
+    }
+    return c->status;
+}
+
+int YMF262TimerOver(Instance* inst, int c) {
+    OPL3* chip = &inst->chip;
+    const int n = c & 1;
+    status_set(inst, n ? 0x20 : 0x40);
+    if (inst->timer_handler) {
+        inst->timer_handler(inst->timer_param, n, chip->T[n] * chip->TimerBase);
+    }
+    return chip->status >> 7;
+}
+
+UINT YMF262FlagSave(const Instance* inst, void* buf) {
+    if (!inst || !buf) {
+        return FLAGSAVE_SIZE;
+    }
+    OPL3 img;
+    std::memcpy(&img, &inst->chip, sizeof(img));
+    std::fill(std::begin(img.handlerwords), std::end(img.handlerwords), 0u);
+    SINT32 held[18 * 2];
+    for (UINT ch = 0; ch < 18; ch++) {
+        for (int s = 0; s < 2; s++) {
+            const SINT32* t = target(const_cast<OPL3*>(&inst->chip), img.P_CH[ch].SLOT[s].connect);
+            held[ch * 2 + s] = t ? *t : 0;
+            img.P_CH[ch].SLOT[s].connect = 0;
+        }
+    }
+    UINT8* out = static_cast<UINT8*>(buf);
+    std::memcpy(out, &img, sizeof(img));
+    std::memcpy(out + sizeof(img), held, sizeof(held));
+    return FLAGSAVE_SIZE;
+}
+
+UINT YMF262FlagLoad(Instance* inst, const void* buf, UINT size) {
+    if (!inst || !buf || size != FLAGSAVE_SIZE) {
+        return 0;
+    }
+    OPL3* c = &inst->chip;
+    OPL3 img;
+    std::memcpy(&img, buf, sizeof(img));
+    // The rate-derived values stay the instance's own.
+    img.clock = c->clock;
+    img.rate = c->rate;
+    img.freqbase = c->freqbase;
+    img.TimerBase = c->TimerBase;
+    std::memcpy(img.fn_tab, c->fn_tab, sizeof(img.fn_tab));
+    img.lfo_am_inc = c->lfo_am_inc;
+    img.lfo_pm_inc = c->lfo_pm_inc;
+    img.noise_f = c->noise_f;
+    img.eg_timer_add = c->eg_timer_add;
+    img.eg_timer_overflow = c->eg_timer_overflow;
+    std::fill(std::begin(img.handlerwords), std::end(img.handlerwords), 0u);
+
+    // Everything that indexes a table or sizes a shift is brought into range.
+    for (auto& ch : img.P_CH) {
+        ch.block_fnum &= 0x1fff;
+        ch.ksl_base = ksl_tab[ch.block_fnum >> 6];
+        ch.kcode &= 15;
+        ch.extended &= 1;
+        for (auto& s : ch.SLOT) {
+            s.ar = std::min<UINT32>(s.ar, 76);
+            s.dr = std::min<UINT32>(s.dr, 76);
+            s.rr = std::min<UINT32>(s.rr, 76);
+            s.KSR = (s.KSR == 0) ? 0 : 2;
+            if (s.ksl > 2) {
+                s.ksl = 31;
+            }
+            s.ksr &= 15;
+            s.FB = (s.FB < 8) ? 0 : std::min<UINT8>(s.FB, 14);
+            s.CON &= 1;
+            if (s.state > EG_ATT) {
+                s.state = EG_OFF;
+            }
+            s.TL &= 0xfc;
+            s.volume = std::clamp<SINT32>(s.volume, 0, MAX_ATT_INDEX);
+            s.op1_out[0] = std::clamp<SINT32>(s.op1_out[0], -8192, 8192);
+            s.op1_out[1] = std::clamp<SINT32>(s.op1_out[1], -8192, 8192);
+            s.wavetable &= 7u << 10;
+            s.waveform_number &= 7;
+            calc_rates(&s);
+        }
+    }
+    for (UINT ch = 0; ch < 18; ch++) {
+        const CH* own = &img.P_CH[owner(&img, ch)];
+        for (auto& s : img.P_CH[ch].SLOT) {
+            s.TLL = (SINT32)(s.TL + (own->ksl_base >> s.ksl));
+        }
+    }
+    img.lfo_am_depth &= 1;
+    img.lfo_pm_depth_range &= 8;
+    img.lfo_am_cnt %= (210u << 24);
+    img.noise_p &= 0xffff;
+    img.rhythm &= 0x3f;
+    img.OPL3_mode &= 1;
+    img.address &= 0x1ff;
+    img.T[0] = std::clamp<SINT32>(img.T[0], 0, 1024);
+    img.T[1] = std::clamp<SINT32>(img.T[1], 0, 4096);
+    for (int n = 0; n < 2; n++) {
+        img.st[n] &= 1;
+        img.P_CH[n].tcount = std::min<UINT32>(img.P_CH[n].tcount, timer_reload(&img, n));
+        img.TC[n] = (UINT8)img.P_CH[n].tcount;
+    }
+    *c = img;
+    route_all(c);
+    return FLAGSAVE_SIZE;
+}
+
+void YMF262SetTimerHandler(Instance* chip, TIMERHANDLER handler, void* param) {
+    chip->timer_handler = handler;
+    chip->timer_param = param;
+}
+
+void YMF262SetIRQHandler(Instance* chip, IRQHANDLER handler, void* param) {
+    chip->irq_handler = handler;
+    chip->irq_param = param;
+}
+
+void YMF262SetUpdateHandler(Instance* chip, UPDATEHANDLER handler, void* param) {
+    chip->update_handler = handler;
+    chip->update_param = param;
+}

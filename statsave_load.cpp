@@ -1,0 +1,446 @@
+// Reading a state file: the whole file is staged and checked before the
+// machine changes; a load that still fails puts back what was there.
+#include <cstdio>
+#include <cstring>
+
+#include "cpucore.h"
+#include "cpumem.h"
+#include "pccore.h"
+#include "statsave_stage.h"
+#include "cbus/cbuscore.h"
+#include "cbus/mpu98ii.h"
+#include "cbus/pc9861k.h"
+#include "cbus/smpu98.h"
+#include "common/qolstr.h"
+#include "fdd/fdd_mtr.h"
+#include "fdd/sxsi.h"
+#include "io/cgrom.h"
+#include "io/gdc.h"
+#include "io/iocore.h"
+#include "io/pit.h"
+#include "io/serial.h"
+#include "network/lgy98.h"
+#include "sound/beep.h"
+#include "sound/cs4231.h"
+#include "sound/fmboard.h"
+#include "sound/opngen.h"
+#include "sound/psggen.h"
+#include "sound/rhythm.h"
+#include "sound/sound.h"
+#include "vram/maketext.h"
+#include "vram/vram.h"
+#include "wab/cirrus_vga_extern.h"
+#include "wab/wab.h"
+#include "x/soundmng.h"
+#if !defined(VQ7_I286)
+#include "cpu386/ia32/instructions/fpu/fpu.h"
+#include "io/pci/pcidev.h"
+#endif
+
+// Built by the writer; a load that fails restores this image.
+int statsave_build(std::vector<UINT8> &out);
+extern const VQ7FHDR vq7flagdef;
+
+namespace {
+
+// Every fixed section together stays well below this beside the largest
+// extended memory.
+constexpr UINT64 STATFILE_MAX = ((UINT64)PCCORE_MAXEXTMEM << 20) + 0x4000000;
+
+bool s_redraw;     // a load waits for the next frame to mark the display
+
+bool readfile(const char *filename, std::vector<UINT8> &data)
+{
+    FILEH fh = file_open_rb(filename);
+    if (fh == nullptr) {
+        return false;
+    }
+    const SINT64 size = file_getsize64(fh);
+    bool ok = size >= 0 && (UINT64)size <= STATFILE_MAX;
+    if (ok) {
+        data.resize((size_t)size);
+        size_t done = 0;
+        while (ok && done < data.size()) {
+            const UINT piece = (UINT)std::min<size_t>(data.size() - done, 0x40000000);
+            ok = file_read(fh, data.data() + done, piece) == piece;
+            done += piece;
+        }
+    }
+    file_close(fh);
+    return ok;
+}
+
+// Cuts the image into sections; the first must be the machine record and
+// the last the end mark.
+int parse(STATSTAGE &st)
+{
+    const std::vector<UINT8> &f = st.file;
+    if (f.size() < sizeof(VQ7FHDR) || std::memcmp(f.data(), &vq7flagdef, sizeof(VQ7FHDR)) != 0) {
+        statsave_note(st, "not a state file of this program and version");
+        return STATFLAG_FAILURE;
+    }
+    size_t pos = sizeof(VQ7FHDR);
+    while (true) {
+        if (f.size() - pos < sizeof(VQ7FENT)) {
+            statsave_note(st, "the file ends before its end mark");
+            return STATFLAG_FAILURE;
+        }
+        STATSECTION sec;
+        std::memcpy(&sec.hdr, f.data() + pos, sizeof(sec.hdr));
+        pos += sizeof(VQ7FENT);
+        const UINT64 padded = ((UINT64)sec.hdr.size + 15) & ~(UINT64)15;
+        // the last section may lack its padding
+        if (sec.hdr.size > f.size() - pos) {
+            statsave_note(st, "a section runs past the end of the file");
+            return STATFLAG_FAILURE;
+        }
+        sec.data = f.data() + pos;
+        pos += (size_t)std::min<UINT64>(padded, f.size() - pos);
+        sec.row = statsave_findrow(sec.hdr.index, st.sections.empty() ? 0 : 1);
+        if (st.sections.empty() && sec.row != &statsave_rows[0]) {
+            statsave_note(st, "the first section is not the machine record");
+            return STATFLAG_FAILURE;
+        }
+        st.sections.push_back(sec);
+        if (sec.row != nullptr && (sec.row->e.type & STATFLAG_MASK) == STATFLAG_TERM) {
+            return 0;
+        }
+    }
+}
+
+// The machine record as the reset would accept it.
+int stagecore(STATSTAGE &st)
+{
+    const STATSECTION &sec = st.sections[0];
+    if (sec.hdr.ver != sec.row->e.ver || statsave_kinds[STATFLAG_BIN].check(st, sec) < 0) {
+        statsave_note(st, "PCCORE: size or version does not fit");
+        return STATFLAG_FAILURE;
+    }
+    std::memset(&st.core, 0, sizeof(st.core));
+    std::memcpy(&st.core, sec.data, std::min<UINT>(sec.hdr.size, sizeof(st.core)));
+    const PCCORE &c = st.core;
+    if ((c.baseclock != PCBASECLOCK20 && c.baseclock != PCBASECLOCK25) || c.multiple < 1 ||
+        c.multiple > PCCORE_MAXMULTIPLE || c.maxmultiple > PCCORE_MAXMULTIPLE ||
+        c.extmem > PCCORE_MAXEXTMEM) {
+        statsave_note(st, "PCCORE: clock or memory size out of range");
+        return STATFLAG_FAILURE;
+    }
+    return 0;
+}
+
+int check(STATSTAGE &st)
+{
+    int ret = parse(st);
+    if (ret < 0) {
+        return ret;
+    }
+    ret = stagecore(st);
+    if (ret < 0) {
+        return ret;
+    }
+    st.events = false;
+    for (size_t i = 1; i < st.sections.size(); i++) {
+        const STATSECTION &sec = st.sections[i];
+        if (sec.row == nullptr) {
+            ret |= STATFLAG_WARNING;
+            continue;
+        }
+        if (sec.hdr.ver != sec.row->e.ver) {
+            char line[64];
+            std::snprintf(line, sizeof(line), "%.10s: version does not fit", sec.hdr.index);
+            statsave_note(st, line);
+            return STATFLAG_FAILURE;
+        }
+        const UINT kind = sec.row->e.type & STATFLAG_MASK;
+        if (kind == STATFLAG_TERM) {
+            break;
+        }
+        const int r = statsave_kinds[kind].check(st, sec);
+        if (r < 0) {
+            return r;
+        }
+        ret |= r;
+    }
+    return ret;
+}
+
+void setvolumes(void)
+{
+    const UINT master = vq7cfg.vol_master;
+    UINT fm;
+    UINT ssg;
+    UINT rhythm;
+    if (pccore.sound == SOUNDID_WAVESTAR) {
+        const UINT d = cs4231.devvolume[255];
+        fm = master * (vq7cfg.vol_fm * d / 15) / 100;
+        ssg = master * (vq7cfg.vol_ssg * d / 15) / 100;
+        rhythm = master * (vq7cfg.vol_rhythm * d / 15) / 100;
+    } else {
+        fm = vq7cfg.vol_fm * master / 100;
+        ssg = vq7cfg.vol_ssg * master / 100;
+        rhythm = vq7cfg.vol_rhythm * master / 100;
+    }
+    opngen_setvol(fm);
+    psggen_setvol(ssg);
+    rhythm_setvol(rhythm);
+}
+
+// The IDE units in order, then every free entry the last other unit.
+void rebuildunits(void)
+{
+    UINT n = 0;
+    UINT8 other = 0;
+    for (UINT8 i = 0; i < 4; i++) {
+        if (sxsi_getdevtype(i) == SXSIDEV_HDD) {
+            sxsi_unittbl[n++] = i;
+        } else {
+            other = i;
+        }
+    }
+    while (n < 4) {
+        sxsi_unittbl[n++] = other;
+    }
+}
+
+// Attaches the machine to the restored records.
+void bind(const STATSTAGE &st)
+{
+    // binding may schedule events and so move the slice; the file's stand
+    const SINT32 remain = CPU_REMAINCLOCK;
+    const SINT32 base = CPU_BASECLOCK;
+    const UINT32 clock = CPU_CLOCK;
+
+    if (pccore.maxmultiple == 0) {
+        pccore.maxmultiple = pccore.multiple;
+    }
+    memm_arch((pccore.model & PCMODEL_EPSON) ? 1 : 0);
+    iocore_build();
+    iocore_bind();
+    cbuscore_bind();
+    fmboard_bind();
+    if (pccore.hddif & PCHDD_IDE) {
+        rebuildunits();
+    }
+#if !defined(VQ7_I286)
+    pcidev_bind();
+    // the restored set's handlers, with the restored registers
+    fpu_install();
+#endif
+    vq7net_reset(&vq7cfg);
+    vq7net_bind();
+    lgy98_bind();
+    vq7wab_bind();
+    pc98_cirrus_vga_bind();
+    pc98_cirrus_vga_load();
+    setvolumes();
+    for (OPNA &opna : g_opna) {
+        rhythm_update(&opna.rhythm);
+    }
+    s_redraw = true;
+    memm_vram(vramop.operate);
+    fddmtr_reset();
+    soundmng_play();
+    pit_setrs232cspeed(pit.ch[2].value);
+    rs232c_vfast_setrs232cspeed(rs232cfifo.vfast);
+
+    statsave_restoreevents(st);
+    CPU_REMAINCLOCK = remain;
+    CPU_BASECLOCK = base;
+    CPU_CLOCK = clock;
+}
+
+int apply(STATSTAGE &st)
+{
+    soundmng_stop();
+    rs232c_midipanic();
+    mpu98ii_midipanic();
+    smpu98_midipanic();
+    pc9861k_midipanic();
+    sxsi_alltrash();
+
+    statsave_kinds[STATFLAG_BIN].load(st, st.sections[0], nullptr);
+    CPU_RESET();
+    CPU_SETEXTSIZE((UINT32)pccore.extmem << 20);
+    nevent_allreset();
+    sound_changeclock();
+    beep_changeclock();
+    sound_reset();
+    fddmtrsnd_bind();
+    wabrlysnd_bind();
+    iocore_reset(&vq7cfg);
+    cbuscore_reset(&vq7cfg);
+    fmboard_reset(&vq7cfg, pccore.sound);
+
+    int ret = 0;
+    SFFILEH sf;
+    std::memset(&sf, 0, sizeof(sf));
+    for (size_t i = 1; i < st.sections.size() && ret >= 0; i++) {
+        const STATSECTION &sec = st.sections[i];
+        if (sec.row == nullptr) {
+            ret |= STATFLAG_WARNING;
+            continue;
+        }
+        const UINT kind = sec.row->e.type & STATFLAG_MASK;
+        if (kind == STATFLAG_TERM) {
+            break;
+        }
+        sf.sfh.hdr = sec.hdr;
+        sf.sfh.pos = 0;
+        sf.in = sec.data;
+        ret |= statsave_kinds[kind].load(st, sec, &sf);
+    }
+    bind(st);
+    return ret;
+}
+
+void report(const char *filename, const char *msg)
+{
+    if (msg[0] != '\0') {
+        std::fprintf(stderr, "%s: %s", filename, msg);
+    }
+}
+
+}  // namespace
+
+// The display is marked for a full redraw and the accelerator relay set up
+// again when the next frame starts, not at the load itself, so that a
+// state saved straight after a load equals the file loaded.
+void statsave_redraw(void)
+{
+    if (!s_redraw) {
+        return;
+    }
+    s_redraw = false;
+    gdcs.palchange = 1;
+    gdcs.textdisp |= 0x4c;
+    gdcs.grphdisp |= 0x4c;
+    tramflag.renewal = 1;
+    cgwindow.writable |= 0x80;
+
+    const UINT8 wabasw = vq7cfg.wabasw;
+    vq7cfg.wabasw = 1;
+    vq7wab.relay = 0;
+    vq7wab_setRelayState((UINT8)(vq7wab.relaystateext | vq7wab.relaystateint));
+    vq7wab.realWidth = vq7wab.wndWidth;
+    vq7wab.realHeight = vq7wab.wndHeight;
+    vq7wab.lastWidth = 0;
+    vq7wab.lastHeight = 0;
+    vq7wab_setScreenSize(vq7wab.wndWidth, vq7wab.wndHeight);
+    vq7cfg.wabasw = wabasw;
+}
+
+void statsave_note(STATSTAGE &st, const char *text)
+{
+    if (st.msg == nullptr || st.msgsize == 0) {
+        return;
+    }
+    qolutf8_ncat(st.msg, text, st.msgsize);
+    qolutf8_ncat(st.msg, "\n", st.msgsize);
+}
+
+void statsave_restoreevents(const STATSTAGE &st)
+{
+    if (!st.events) {
+        return;
+    }
+    const _NEVENT now = g_nevent;
+    bool infile[NEVENT_MAXEVENTS];
+    std::memcpy(infile, st.dropped, sizeof(infile));
+    for (const STATEVENT &e : st.ready) {
+        infile[e.id] = true;
+    }
+    for (const STATEVENT &e : st.wait) {
+        infile[e.id] = true;
+    }
+    g_nevent.readyevents = 0;
+    g_nevent.waitevents = 0;
+    for (const STATEVENT &e : st.ready) {
+        g_nevent.level[g_nevent.readyevents++] = e.id;
+    }
+    for (const STATEVENT &e : st.wait) {
+        g_nevent.waitevent[g_nevent.waitevents++] = e.id;
+    }
+    // the wait list's entries come second, as the file lists them
+    for (const std::vector<STATEVENT> *list : {&st.ready, &st.wait}) {
+        for (const STATEVENT &e : *list) {
+            _NEVENTITEM &item = g_nevent.item[e.id];
+            item.clock = e.clock;
+            item.flag = e.flag;
+            item.proc = e.proc;
+            // the user datum is not in the file: what the devices bound stays
+        }
+    }
+    // what the devices scheduled of their own and the file does not hold
+    for (UINT i = 0; i < now.readyevents; i++) {
+        const NEVENTID id = now.level[i];
+        if (infile[id]) {
+            continue;
+        }
+        g_nevent.item[id] = now.item[id];
+        UINT pos = 0;
+        while (pos < g_nevent.readyevents && g_nevent.item[g_nevent.level[pos]].clock <= now.item[id].clock) {
+            pos++;
+        }
+        std::memmove(&g_nevent.level[pos + 1], &g_nevent.level[pos],
+                     (g_nevent.readyevents - pos) * sizeof(g_nevent.level[0]));
+        g_nevent.level[pos] = id;
+        g_nevent.readyevents++;
+    }
+    for (UINT i = 0; i < now.waitevents; i++) {
+        const NEVENTID id = now.waitevent[i];
+        if (!infile[id] && g_nevent.waitevents < NEVENT_MAXEVENTS) {
+            g_nevent.item[id] = now.item[id];
+            g_nevent.waitevent[g_nevent.waitevents++] = id;
+        }
+    }
+}
+
+int statsave_check(const char *filename, char *buf, UINT size)
+{
+    STATSTAGE st{};
+    st.msg = (size != 0) ? buf : nullptr;
+    st.msgsize = (buf != nullptr) ? size : 0;
+    if (st.msg != nullptr) {
+        st.msg[0] = '\0';
+    }
+    if (filename == nullptr || !readfile(filename, st.file)) {
+        return STATFLAG_FAILURE;
+    }
+    return check(st);
+}
+
+int statsave_load_d(void)
+{
+    char msg[1024] = "";
+    STATSTAGE st{};
+    st.msg = msg;
+    st.msgsize = sizeof(msg);
+    if (!readfile(m_strStateFilename, st.file)) {
+        std::fprintf(stderr, "%s: cannot read the state file\n", m_strStateFilename);
+        return STATFLAG_FAILURE;
+    }
+    const int checked = check(st);
+    if (checked < 0) {
+        report(m_strStateFilename, msg);
+        return STATFLAG_FAILURE;
+    }
+    std::vector<UINT8> backup;
+    if (statsave_build(backup) < 0) {
+        std::fprintf(stderr, "%s: the running machine cannot be kept, not loaded\n", m_strStateFilename);
+        return STATFLAG_FAILURE;
+    }
+    const int ret = apply(st);
+    if (ret >= 0) {
+        return ret | checked;
+    }
+    report(m_strStateFilename, "a section could not be restored\n");
+    STATSTAGE back{};
+    back.msg = nullptr;
+    back.msgsize = 0;
+    back.trusted = true;
+    back.file.swap(backup);
+    if (check(back) >= 0) {
+        apply(back);
+    }
+    return STATFLAG_FAILURE;
+}

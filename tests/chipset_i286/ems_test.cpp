@@ -1,0 +1,2 @@
+// EMS windows in the 80286 program.
+#include "tests/chipset/ems_test.cpp"

@@ -1,0 +1,162 @@
+; A boot sector (1FC0:0000h) that keeps the machine busy in the ways a
+; saved state must carry: an FM note and an SSG tone that change with the
+; timer, the interval timer at 100 Hz raising IRQ 0, protected mode with
+; paging (4 MB mapped one to one), and counters in text VRAM.
+
+	cpu	386
+	bits	16
+	org	0
+
+BASE	equ	0x1FC00			; linear address of this sector
+PDIR	equ	0x80000			; page directory, then its one table
+
+start:
+	cli
+	mov	ax, cs
+	mov	ds, ax
+	call	sound_on
+	mov	al, 0x36		; channel 0, both bytes, mode 3
+	out	0x77, al
+	mov	ax, 24576
+	out	0x71, al
+	mov	al, ah
+	out	0x71, al
+	mov	al, 0xfe		; IRQ 0 only
+	out	0x02, al
+	mov	al, 0xff
+	out	0x0a, al
+
+	mov	ax, PDIR >> 4
+	mov	es, ax
+	xor	di, di
+	mov	eax, PDIR + 0x1000 + 3
+	stosd
+	mov	cx, 1023
+	xor	eax, eax
+	rep	stosd
+	mov	eax, 3
+	mov	cx, 1024
+.table:
+	stosd
+	add	eax, 0x1000
+	loop	.table
+
+	lgdt	[gdtr]
+	lidt	[idtr]
+	mov	eax, PDIR
+	mov	cr3, eax
+	mov	eax, cr0
+	or	eax, 0x80000001
+	mov	cr0, eax
+	jmp	dword 0x08:(BASE + pm32)
+
+%include "sound.inc"
+
+	bits	32
+pm32:
+	mov	ax, 0x10
+	mov	ds, ax
+	mov	es, ax
+	mov	ss, ax
+	mov	esp, 0x7000
+	sti
+.idle:
+	inc	dword [BASE + count]
+	mov	eax, [BASE + count]
+	mov	edi, 0xa0000
+	call	hex32
+	hlt
+	jmp	.idle
+
+; Eight hexadecimal digits of EAX as text VRAM words at EDI.
+hex32:
+	push	ecx
+	push	edx
+	mov	ecx, 8
+.digit:
+	rol	eax, 4
+	mov	edx, eax
+	and	edx, 15
+	mov	dl, [BASE + digits + edx]
+	mov	[edi], dx
+	add	edi, 2
+	loop	.digit
+	pop	edx
+	pop	ecx
+	ret
+
+timer:
+	push	eax
+	push	edx
+	push	edi
+	inc	dword [BASE + ticks]
+	mov	eax, [BASE + ticks]
+	mov	edi, 0xa0000 + 20
+	call	hex32
+	test	al, 15			; a new key-on and SSG pitch every 16 ticks
+	jnz	.eoi
+	mov	dx, 0x188
+	push	eax
+	mov	al, 0x28
+	out	dx, al
+	mov	dx, 0x18a
+	pop	eax
+	and	al, 0x10
+	or	al, 0xe0
+	out	dx, al
+	mov	dx, 0x188
+	push	eax
+	xor	al, al
+	out	dx, al
+	mov	dx, 0x18a
+	mov	eax, [BASE + ticks]
+	shr	eax, 2
+	out	dx, al
+	pop	eax
+.eoi:
+	mov	al, 0x20
+	out	0x00, al
+	pop	edi
+	pop	edx
+	pop	eax
+	iret
+
+other:
+	push	eax
+	mov	al, 0x20
+	out	0x00, al
+	pop	eax
+	iret
+
+digits:	db	"0123456789ABCDEF"
+count:	dd	0
+ticks:	dd	0
+
+	align	8
+gdt:
+	dq	0
+	dw	0xffff, 0x0000, 0x9a00, 0x00cf		; 08h: code, flat
+	dw	0xffff, 0x0000, 0x9200, 0x00cf		; 10h: data, flat
+gdt_end:
+
+%macro gate 1
+	dw	(BASE + %1 - $$) & 0xffff, 0x08, 0x8e00, (BASE + %1 - $$) >> 16
+%endmacro
+idt:
+%assign v 0
+%rep 16
+%if v == 8
+	gate	timer
+%else
+	gate	other
+%endif
+%assign v v + 1
+%endrep
+idt_end:
+
+gdtr:	dw	gdt_end - gdt - 1
+	dd	BASE + gdt
+idtr:	dw	idt_end - idt - 1
+	dd	BASE + idt
+
+	times	1024 - ($ - $$) db 0

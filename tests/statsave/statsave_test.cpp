@@ -1,0 +1,528 @@
+// Save-state files: the layout a saved machine has, the checker's findings,
+// and crafted files that must be refused without changing the machine.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cpucore.h"
+#include "headless.h"
+#include "keystat.h"
+#include "pccore.h"
+#include "statsave.h"
+#include "diskimage/fddfile.h"
+#include "io/dmac.h"
+
+namespace {
+
+using Bytes = std::vector<UINT8>;
+
+const std::string dir = std::string(VQ7_BINARY_DIR) + "/statsave_test";
+
+Bytes readbytes(const std::string &path)
+{
+    Bytes data;
+    FILE *fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) {
+        return data;
+    }
+    UINT8 buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
+        data.insert(data.end(), buf, buf + n);
+    }
+    std::fclose(fp);
+    return data;
+}
+
+void writebytes(const std::string &path, const Bytes &data)
+{
+    FILE *fp = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr) << path;
+    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), fp), data.size());
+    std::fclose(fp);
+}
+
+UINT32 rd32(const Bytes &b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((UINT32)b[at + 3] << 24);
+}
+
+void wr32(Bytes &b, size_t at, UINT32 v)
+{
+    for (int i = 0; i < 4; i++) {
+        b[at + i] = (UINT8)(v >> (i * 8));
+    }
+}
+
+// A file as its sections, read with the layout of the file format alone.
+struct SECTION {
+    std::string name;
+    UINT16 ver;
+    Bytes data;
+    size_t offset;      // of the header in the file
+};
+
+struct STATEFILE {
+    Bytes head;
+    std::vector<SECTION> sections;
+
+    SECTION &operator[](const char *name)
+    {
+        for (SECTION &s : sections) {
+            if (s.name == name) {
+                return s;
+            }
+        }
+        ADD_FAILURE() << "no section " << name;
+        return sections.back();
+    }
+    bool has(const char *name) const
+    {
+        for (const SECTION &s : sections) {
+            if (s.name == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+STATEFILE split(const Bytes &f)
+{
+    STATEFILE sf;
+    sf.head.assign(f.begin(), f.begin() + 48);
+    size_t pos = 48;
+    while (pos + 16 <= f.size()) {
+        SECTION s;
+        s.offset = pos;
+        s.name.assign(reinterpret_cast<const char *>(&f[pos]), strnlen(reinterpret_cast<const char *>(&f[pos]), 10));
+        s.ver = (UINT16)(f[pos + 10] | (f[pos + 11] << 8));
+        const UINT32 size = rd32(f, pos + 12);
+        s.data.assign(f.begin() + pos + 16, f.begin() + pos + 16 + size);
+        pos += 16 + ((size + 15) & ~15u);
+        sf.sections.push_back(s);
+        if (s.name == "TERMINATE") {
+            break;
+        }
+    }
+    return sf;
+}
+
+Bytes join(const STATEFILE &sf)
+{
+    Bytes f = sf.head;
+    for (const SECTION &s : sf.sections) {
+        Bytes h(16, 0);
+        std::memcpy(h.data(), s.name.data(), std::min<size_t>(s.name.size(), 10));
+        h[10] = (UINT8)s.ver;
+        h[11] = (UINT8)(s.ver >> 8);
+        wr32(h, 12, (UINT32)s.data.size());
+        f.insert(f.end(), h.begin(), h.end());
+        f.insert(f.end(), s.data.begin(), s.data.end());
+        f.resize((f.size() + 15) & ~(size_t)15, 0);
+    }
+    return f;
+}
+
+int save(const std::string &path)
+{
+    statsave_save(path.c_str());
+    g_u8ControlState = 0;
+    return statsave_save_d();
+}
+
+int load(const std::string &path)
+{
+    statsave_load(path.c_str());
+    g_u8ControlState = 0;
+    return statsave_load_d();
+}
+
+// A machine booted from a floppy that runs the round-trip guest.
+class StateFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mkdir(dir.c_str(), 0755);
+        image = dir + "/boot.hdm";
+        Bytes boot = readbytes(VQ7_GUEST_DIR "/statsave/roundtrip.bin");
+        ASSERT_EQ(boot.size(), 1024u);
+        boot.resize(77 * 2 * 8 * 1024, 0);
+        writebytes(image, boot);
+
+        headless_reset();
+        keystat_initialize();
+        vq7cfg = vq7cfg_default;
+        vq7cfg.ITF_WORK = 0;
+        vq7cfg.calendar = 0;
+        vq7cfg.EXTMEM = 1;
+        std::snprintf(vq7cfg.fddfile[0], sizeof(vq7cfg.fddfile[0]), "%s", image.c_str());
+        pccore_init();
+        pccore_reset();
+        ASSERT_EQ(fdd_set(0, image.c_str(), FTYPE_NONE, 0), SUCCESS);
+        for (int f = 0; f < 60; f++) {
+            pccore_exec(TRUE);
+        }
+        good = dir + "/good.sav";
+        ASSERT_EQ(save(good), 0);
+        file = readbytes(good);
+        ASSERT_GT(file.size(), 48u);
+    }
+    void TearDown() override { pccore_term(); }
+
+    // Saves the running machine again, to compare with before.
+    Bytes now()
+    {
+        const std::string path = dir + "/now.sav";
+        EXPECT_EQ(save(path), 0);
+        return readbytes(path);
+    }
+
+    std::string image;
+    std::string good;
+    Bytes file;
+};
+
+TEST_F(StateFile, LayoutOfASavedMachine)
+{
+    const char name[16] = "Vornhallowmarsh";
+    const char vername[28] = "create by VQ7.EXE";
+    EXPECT_EQ(std::memcmp(file.data(), name, 16), 0);
+    EXPECT_EQ(std::memcmp(file.data() + 16, vername, 28), 0);
+    EXPECT_EQ(rd32(file, 44), 0x2a62u);
+
+    STATEFILE sf = split(file);
+    ASSERT_FALSE(sf.sections.empty());
+    EXPECT_EQ(sf.sections.front().name, "PCCORE");
+    EXPECT_EQ(sf.sections.front().offset, 48u);
+    EXPECT_EQ(sf.sections.front().data.size(), 36u);
+    EXPECT_EQ(sf.sections.back().name, "TERMINATE");
+    EXPECT_TRUE(sf.sections.back().data.empty());
+    EXPECT_EQ(sf.sections.back().offset + 16, file.size());
+
+    // table order, the raw records at their sizes
+    const std::vector<std::pair<const char *, size_t>> expect = {
+        {"PCCORE", 36}, {"CPU286", 960}, {"CPUID", 244}, {"CPUMSR", 264}, {"MEMORY", 0x130000},
+        {"EXTMEM", 0x100000}, {"VRAMEX", 0x80000}, {"ARTIC", 8}, {"CGROM", 12}, {"CGWINDOW", 12},
+        {"CRTC", 24}, {"CRTC2", 6}, {"DMAC", 348}, {"EGC", 640}, {"FDC", 0x807c}, {"EMSIO", 20},
+        {"GDC1", 0x730}, {"GDC2", 7}, {"PIT", 40}, {"MOUSE", 36}, {"NECIO", 2}, {"NMIIO", 4},
+        {"VQ7SYSPORT", 48}, {"PIC", 24}, {"RS232C", 20}, {"RS232CFIFO", 4}, {"SYSTEMPORT", 1},
+        {"uPD4990", 20}, {"uPD4990HRT", 20}, {"PCI", 0x147b0}, {"VRAMCTRL", 0x114}, {"TEXTRAM", 12},
+        {"GAIJI", 8192}, {"CALENDAR", 40}, {"KEYSTAT", 6}, {"PALEVENT", 0x204c}, {"FDD", 4 * 4112},
+        {"BEEP", 0x83c}, {"WAB", 0x2c}, {"WABCFG", 0x1c}, {"VQ7CLVGA", 0x30}, {"BIOSIOEMU", 172},
+        {"PEGC", 0x4c},
+    };
+    size_t k = 0;
+    for (const auto &e : expect) {
+        while (k < sf.sections.size() && sf.sections[k].name != e.first) {
+            k++;
+        }
+        ASSERT_LT(k, sf.sections.size()) << e.first << " missing or out of order";
+        EXPECT_EQ(sf.sections[k].data.size(), e.second) << e.first;
+    }
+    // no EPSON section on a machine of another maker; four paths of floppies
+    EXPECT_FALSE(sf.has("EPSON"));
+    EXPECT_EQ(sf["FDD"].data.size(), 4u * 4112);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sf["FDD"].data.data()), image.c_str());
+    // a section of one byte is padded with 15 zero bytes
+    const SECTION &one = sf["SYSTEMPORT"];
+    for (size_t i = 1; i < 16; i++) {
+        EXPECT_EQ(file[one.offset + 16 + i], 0) << i;
+    }
+    // the event list names the timer by its identifier
+    const Bytes &ev = sf["EVENT"].data;
+    bool timer = false;
+    for (size_t i = 0; i < rd32(ev, 0); i++) {
+        timer = timer || (std::memcmp(&ev[8 + i * 16], "pit ", 4) == 0 && std::memcmp(&ev[20 + i * 16], "epit", 4) == 0);
+    }
+    EXPECT_TRUE(timer);
+    // without extended memory there is no EXTMEM section
+    vq7cfg.EXTMEM = 0;
+    pccore_reset();
+    EXPECT_FALSE(split(now()).has("EXTMEM"));
+}
+
+TEST_F(StateFile, CheckerFindings)
+{
+    char buf[1024];
+    EXPECT_EQ(statsave_check(good.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS);
+    EXPECT_STREQ(buf, "");
+
+    // a machine record of 32 bytes is accepted and its maximum multiple follows the multiple
+    STATEFILE sf = split(file);
+    sf["PCCORE"].data.resize(32);
+    const std::string shortcore = dir + "/shortcore.sav";
+    writebytes(shortcore, join(sf));
+    EXPECT_EQ(statsave_check(shortcore.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS);
+    EXPECT_EQ(load(shortcore), STATFLAG_SUCCESS);
+    EXPECT_EQ(pccore.maxmultiple, pccore.multiple);
+
+    // an unknown section is skipped with a warning, by checker and loader
+    sf = split(file);
+    sf.sections.insert(sf.sections.begin() + 1, SECTION{"NOSUCHSECT", 0, Bytes(5, 1), 0});
+    const std::string unknown = dir + "/unknown.sav";
+    writebytes(unknown, join(sf));
+    EXPECT_EQ(statsave_check(unknown.c_str(), buf, sizeof(buf)), STATFLAG_WARNING);
+    EXPECT_EQ(load(unknown), STATFLAG_WARNING);
+
+    // a changed floppy image, then a missing one
+    struct utimbuf t = {1000000000, 1000000000};
+    ASSERT_EQ(utime(image.c_str(), &t), 0);
+    EXPECT_EQ(statsave_check(good.c_str(), buf, sizeof(buf)), STATFLAG_DISKCHG);
+    EXPECT_STREQ(buf, "FDD1: updated\n");
+    const std::string moved = image + ".moved";
+    ASSERT_EQ(std::rename(image.c_str(), moved.c_str()), 0);
+    EXPECT_EQ(statsave_check(good.c_str(), buf, sizeof(buf)), STATFLAG_DISKCHG);
+    EXPECT_STREQ(buf, "FDD1: not found\n");
+    std::rename(moved.c_str(), image.c_str());
+
+    // any byte of the header, the processor record at any other size
+    for (size_t at : {0, 20, 44, 47}) {
+        Bytes b = file;
+        b[at] ^= 1;
+        const std::string path = dir + "/header.sav";
+        writebytes(path, b);
+        EXPECT_EQ(statsave_check(path.c_str(), buf, sizeof(buf)), STATFLAG_FAILURE) << at;
+    }
+    sf = split(file);
+    sf["CPU286"].data.resize(959);
+    writebytes(shortcore, join(sf));
+    EXPECT_EQ(statsave_check(shortcore.c_str(), buf, sizeof(buf)), STATFLAG_FAILURE);
+}
+
+// Each class of field that counts, indexes or names something, set out of
+// range: refused, and the machine is exactly as before.
+TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
+{
+    struct CASE {
+        const char *what;
+        std::function<void(STATEFILE &)> spoil;
+    };
+    const CASE cases[] = {
+        {"PIC initialisation step", [](STATEFILE &f) { f["PIC"].data[9] = 4; }},
+        {"BIOS port-access count", [](STATEFILE &f) { f["BIOSIOEMU"].data[1] = 21; }},
+        {"command-port position", [](STATEFILE &f) { wr32(f["VQ7SYSPORT"].data, 32, 16); }},
+        {"command-port reply position", [](STATEFILE &f) { wr32(f["VQ7SYSPORT"].data, 36, 0xffffffff); }},
+        {"DMA device count", [](STATEFILE &f) { wr32(f["DMAC"].data, 328, 9); }},
+        {"calendar bit position", [](STATEFILE &f) { wr32(f["uPD4990"].data, 12, 64); }},
+        {"segment index", [](STATEFILE &f) {
+             f["CPU286"].data[395] = 1;
+             wr32(f["CPU286"].data, 396, 6);
+         }},
+        {"PCI BIOS routing count", [](STATEFILE &f) { f["PCI"].data[82344] = 33; }},
+        {"event count", [](STATEFILE &f) { wr32(f["EVENT"].data, 0, 36); }},
+        {"event listed twice", [](STATEFILE &f) {
+             Bytes &e = f["EVENT"].data;
+             const UINT32 n = rd32(e, 0);
+             ASSERT_GE(n, 1u);
+             e.insert(e.begin() + 8, e.begin() + 8, e.begin() + 24);
+             wr32(e, 0, n + 1);
+         }},
+        {"EGC shifter offset", [](STATEFILE &f) { wr32(f["EGC"].data, 60, 0x1000); }},
+        {"GDC FIFO count", [](STATEFILE &f) { f["GDC1"].data[320] = 33; }},
+        {"port state size", [](STATEFILE &f) {
+             Bytes blob(32, 0);
+             wr32(blob, 0, 4096);
+             f.sections.insert(f.sections.end() - 1, SECTION{"CMRS232C", 0, blob, 0});
+         }},
+        {"extended memory above the reset's limit", [](STATEFILE &f) {
+             f["PCCORE"].data[12] = (UINT8)((PCCORE_MAXEXTMEM + 1) & 0xff);
+             f["PCCORE"].data[13] = (UINT8)((PCCORE_MAXEXTMEM + 1) >> 8);
+         }},
+        {"extended memory of another size", [](STATEFILE &f) { f["EXTMEM"].data.resize(0x80000); }},
+        {"clock multiple 0", [](STATEFILE &f) { wr32(f["PCCORE"].data, 4, 0); }},
+        {"floppy path the configuration does not name", [](STATEFILE &f) {
+             std::strcpy(reinterpret_cast<char *>(f["FDD"].data.data() + 4112), "/etc/passwd");
+         }},
+        {"floppy path without an end", [](STATEFILE &f) { std::memset(f["FDD"].data.data(), 'a', 4096); }},
+        {"storage unit type", [](STATEFILE &f) { f["SXSI"].data[0] = 3; }},
+        {"sound board not in this build", [](STATEFILE &f) { wr32(f["FMBOARD"].data, 4, 0x41); }},
+        {"86-PCM record longer than it is", [](STATEFILE &f) {
+             Bytes &d = f["FMBOARD"].data;
+             const size_t at = d.size() - 65648 - 4;
+             ASSERT_EQ(rd32(d, at), 65648u);
+             wr32(d, at, 65649);
+         }},
+        {"section version", [](STATEFILE &f) { f["PIT"].ver = 1; }},
+        {"first section not the machine record", [](STATEFILE &f) { std::swap(f.sections[0], f.sections[1]); }},
+    };
+    const Bytes before = now();
+    for (const CASE &c : cases) {
+        STATEFILE sf = split(file);
+        c.spoil(sf);
+        const std::string path = dir + "/crafted.sav";
+        writebytes(path, join(sf));
+        EXPECT_EQ(load(path), STATFLAG_FAILURE) << c.what;
+        EXPECT_TRUE(now() == before) << c.what << ": the machine changed";
+    }
+    // a file cut short, and a section that claims more than the file holds
+    Bytes cut(file.begin(), file.begin() + (long)(file.size() / 2));
+    writebytes(dir + "/cut.sav", cut);
+    EXPECT_EQ(load(dir + "/cut.sav"), STATFLAG_FAILURE);
+    Bytes big = file;
+    wr32(big, 48 + 12, 0x7fffffff);
+    writebytes(dir + "/big.sav", big);
+    EXPECT_EQ(load(dir + "/big.sav"), STATFLAG_FAILURE);
+    EXPECT_TRUE(now() == before);
+}
+
+TEST_F(StateFile, UnknownEventCallbackIsNotScheduled)
+{
+    STATEFILE sf = split(file);
+    Bytes &e = sf["EVENT"].data;
+    size_t timer = 0;
+    for (size_t i = 0; i < rd32(e, 0); i++) {
+        if (std::memcmp(&e[8 + i * 16], "pit ", 4) == 0) {
+            timer = 8 + i * 16;
+        }
+    }
+    ASSERT_NE(timer, 0u);
+    std::memcpy(&e[timer + 12], "none", 4);
+    const std::string path = dir + "/event.sav";
+    writebytes(path, join(sf));
+    EXPECT_EQ(load(path), STATFLAG_WARNING);
+    EXPECT_FALSE(nevent_iswork(NEVENT_ITIMER));
+}
+
+TEST_F(StateFile, FailedSaveKeepsThePreviousFile)
+{
+    // a DMA callback without an identifier cannot be written
+    const DMAOUT keep = dmac.dmach[0].proc.outproc;
+    dmac.dmach[0].proc.outproc = [](UINT8) {};
+    EXPECT_EQ(save(good), STATFLAG_FAILURE);
+    dmac.dmach[0].proc.outproc = keep;
+    EXPECT_TRUE(readbytes(good) == file);
+    // nor can a file in a folder that does not exist
+    EXPECT_EQ(save(dir + "/no/such/folder/x.sav"), STATFLAG_FAILURE);
+}
+
+// Real saves as the seeds of the state reader's fuzzer.
+TEST_F(StateFile, FuzzCorpus)
+{
+    const char *corpus = std::getenv("VQ7_FUZZ_CORPUS");
+    if (corpus == nullptr || corpus[0] == '\0') {
+        GTEST_SKIP() << "VQ7_FUZZ_CORPUS names no folder";
+    }
+    mkdir(corpus, 0755);
+    writebytes(std::string(corpus) + "/running.sav", file);
+    vq7cfg.EXTMEM = 0;
+    pccore_reset();
+    ASSERT_EQ(save(std::string(corpus) + "/reset.sav"), 0);
+}
+
+TEST_F(StateFile, LoadRestoresTheSavedMachine)
+{
+    for (int f = 0; f < 30; f++) {
+        pccore_exec(TRUE);
+    }
+    ASSERT_FALSE(now() == file);
+    EXPECT_EQ(load(good), STATFLAG_SUCCESS);
+    EXPECT_TRUE(now() == file);
+
+    // the x87 registers come back as saved, not as a reset leaves them
+    i386core.s.fpu_regs.control = 0x0262;
+    i386core.s.fpu_regs.status = 0x3801;
+    const std::string x87 = dir + "/x87.sav";
+    ASSERT_EQ(save(x87), 0);
+    pccore_reset();
+    ASSERT_NE(i386core.s.fpu_regs.control, 0x0262);
+    EXPECT_EQ(load(x87), STATFLAG_SUCCESS);
+    EXPECT_EQ(i386core.s.fpu_regs.control, 0x0262);
+    EXPECT_EQ(i386core.s.fpu_regs.status, 0x3801);
+}
+
+// Save, load into a fresh machine, save again; the two run on alike.
+struct ROUNDTRIP {
+    const char *program;
+    const char *guest;
+    const char *section;
+};
+
+void roundtrip(const ROUNDTRIP &p)
+{
+    const std::string tool = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless";
+    const std::string base = dir + "/" + p.program;
+    mkdir(dir.c_str(), 0755);
+    Bytes boot = readbytes(std::string(VQ7_GUEST_DIR) + "/statsave/" + p.guest);
+    ASSERT_EQ(boot.size(), 1024u);
+    boot.resize(77 * 2 * 8 * 1024, 0);
+    writebytes(base + ".hdm", boot);
+    const std::string cfg = std::string("[") + p.section + "]\nITF_WORK=false\ncalendar=false\n";
+    writebytes(base + ".cfg", Bytes(cfg.begin(), cfg.end()));
+    const std::string common = tool + " --program " + p.program + " --config " + base + ".cfg --fdd " + base + ".hdm";
+    ASSERT_EQ(std::system((common + " --frames 200 --save-state " + base + "1.sav --then 600 --record " + base +
+                           "a.txt --final-state " + base + "3.sav").c_str()), 0);
+    ASSERT_EQ(std::system((common + " --frames 0 --load-state " + base + "1.sav --save-state " + base +
+                           "2.sav --then 600 --record " + base + "b.txt --final-state " + base + "4.sav").c_str()), 0);
+    const Bytes first = readbytes(base + "1.sav");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == readbytes(base + "2.sav")) << "the second save differs";
+
+    // the guest is where the test wants it: FM and SSG keyed on, timer pending
+    STATEFILE sf = split(first);
+    const Bytes &ev = sf["EVENT"].data;
+    bool timer = false;
+    for (size_t i = 0; i < rd32(ev, 0); i++) {
+        timer = timer || std::memcmp(&ev[8 + i * 16], "pit ", 4) == 0;
+    }
+    EXPECT_TRUE(timer);
+    EXPECT_TRUE(sf.has("FMBOARD"));
+
+    // every frame's picture alike
+    const Bytes a = readbytes(base + "a.txt");
+    const Bytes b = readbytes(base + "b.txt");
+    ASSERT_FALSE(a.empty());
+    std::string sa(a.begin(), a.end());
+    std::string sb(b.begin(), b.end());
+    size_t lines = 0;
+    for (size_t pa = 0, pb = 0; pa < sa.size() && pb < sb.size(); lines++) {
+        const size_t ea = sa.find('\n', pa);
+        const size_t eb = sb.find('\n', pb);
+        const std::string la = sa.substr(pa, sa.find(" sound", pa) - pa);
+        const std::string lb = sb.substr(pb, sb.find(" sound", pb) - pb);
+        ASSERT_EQ(la, lb);
+        pa = ea + 1;
+        pb = eb + 1;
+    }
+    EXPECT_EQ(lines, 600u);
+
+    // after 600 frames both machines hold the same state, sound chips and
+    // timers included; the beeper's position in the host sound stream and
+    // the accelerator's palette flag are the host's, not the machine's
+    STATEFILE ea = split(readbytes(base + "3.sav"));
+    STATEFILE eb = split(readbytes(base + "4.sav"));
+    ASSERT_EQ(ea.sections.size(), eb.sections.size());
+    for (size_t i = 0; i < ea.sections.size(); i++) {
+        SECTION &x = ea.sections[i];
+        SECTION &y = eb.sections[i];
+        if (x.name == "BEEP" && x.data.size() > 44) {
+            std::memset(&x.data[40], 0, 4);
+            std::memset(&y.data[40], 0, 4);
+        }
+        if (x.name == "WAB" && !x.data.empty()) {
+            x.data[1] = y.data[1] = 0;
+        }
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_TRUE(x.data == y.data) << x.name;
+    }
+}
+
+TEST(StateRoundTrip, IA32Program)
+{
+    roundtrip({"ia32", "roundtrip.bin", "Vornhallowmarzel_IA32"});
+}
+
+TEST(StateRoundTrip, I286Program)
+{
+    roundtrip({"i286", "roundtrip286.bin", "Vornhallowmarzel"});
+}
+
+}  // namespace
