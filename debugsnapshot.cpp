@@ -8,10 +8,12 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <vector>
 
 #include "statsave.h"
 #include "common/qolstr.h"
 #include "fdd/sxsi.h"
+#include "fdd/sxsicd.h"
 #include "vram/scrnsave.h"
 #include "x/fileaccess.h"
 #include "x/main.h"
@@ -75,6 +77,34 @@ bool wellformed(const VQ7_DebugSnapshot_t &t)
         ok = ok && terminated(p, sizeof(p));
     }
     return ok;
+}
+
+// SHA-1 of a CD unit's sectors up to the end of its last track, those that
+// can be read; hash is left alone when there is no digest.
+void cdhash(SXSIDEV sxsi, UINT8 *hash)
+{
+    UINT tracks = 0;
+    const _CDTRK *trk = sxsicd_gettrk(sxsi, &tracks);
+    if (trk == nullptr || tracks == 0) {
+        return;
+    }
+    const FILEPOS end = (FILEPOS)trk[tracks - 1].pos + trk[tracks - 1].sectors;
+    void *ctx = calc_sha1_begin();
+    if (ctx == nullptr) {
+        return;
+    }
+    std::vector<UINT8> buf(SXSICD_HASHMAX);
+    for (FILEPOS pos = 0; pos < end; pos++) {
+        UINT size = 0;
+        if (sxsicd_readraw_forhash(sxsi, pos, buf.data(), &size) == 0 && size <= buf.size() &&
+            calc_sha1_add(ctx, buf.data(), size) != 0) {
+            return;
+        }
+    }
+    UINT8 digest[20];
+    if (calc_sha1_end(ctx, digest) == 0) {
+        std::memcpy(hash, digest, sizeof(digest));
+    }
 }
 
 void printhash(const UINT8 *hash)
@@ -258,15 +288,18 @@ int debugsnapshot_save(int num)
         std::memcpy(t.au8FDHash[d], f.hash_sha1, 20);
         calc_sha1(t.au8FDHash[d], f.fname);
     }
-    // CD-ROM digests need the image's raw sectors: they stay zero
     for (UINT u = 0; u < 12; u++) {
-        const _SXSIDEV &s = sxsi_dev[u];
+        _SXSIDEV &s = sxsi_dev[u];
         if (s.fname[0] == '\0') {
             continue;
         }
         t.uHDCDMount |= 1u << u;
         t.auHDCDType[u] = s.devtype;
         qolutf8_ncpy(t.astrHDCDImagePath[u], s.fname, sizeof(t.astrHDCDImagePath[u]));
+        // a host drive (\\.\) is not hashed
+        if (s.devtype == SXSIDEV_CDROM && std::strcmp(s.fname, "\\\\.\\") != 0 && vq7cfg.debugss) {
+            cdhash(&s, t.au8CDHash[u]);
+        }
     }
     std::memcpy(&t.vq7cfg, &vq7cfg, sizeof(vq7cfg));
     std::memcpy(&t.vq7oscfg, &vq7oscfg, sizeof(vq7oscfg));

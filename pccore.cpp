@@ -44,6 +44,8 @@
 #include "sound/adpcm.h"
 #include "sound/beep.h"
 #include "sound/cs4231.h"
+#include "sound/oplgen.h"
+#include "sound/tms3631.h"
 #include "sound/fmboard.h"
 #include "sound/opngen.h"
 #include "sound/pcm86.h"
@@ -119,6 +121,8 @@ void sound_init(void)
     wabrlysnd_initialize(rate);
     beep_initialize(rate);
     beep_setvol(vq7cfg.BEEP_VOL);
+    tms3631_initialize(rate);
+    tms3631_setvol(vq7cfg.vol14);
     opngen_initialize(rate);
     opngen_setvol(vq7cfg.vol_fm * master / 100);
     psggen_initialize(rate);
@@ -132,6 +136,8 @@ void sound_init(void)
     cs4231_initialize(rate);
     ct1741_initialize(rate);
     amd98_initialize(rate);
+    oplgen_initialize(rate);
+    oplgen_setvol(vq7cfg.vol_fm * master / 100);
 }
 
 static void sound_term(void)

@@ -147,6 +147,25 @@ int statflag_writepath(STFLAGH sfh, const char *path, UINT ftype, int readonly)
     return statflag_write(sfh, &sp, sizeof(sp));
 }
 
+const char *statflag_pathchange(const STATPATH *sp)
+{
+    const char *format = nullptr;
+    FILEH fh = file_open_rb(sp->path);
+    if (fh == nullptr) {
+        format = "%s: not found";
+    } else {
+        DOSDATE date;
+        DOSTIME time;
+        if (file_getdatetime(fh, &date, &time) != 0 || date.year != sp->year ||
+            date.month != sp->month || date.day != sp->day || time.hour != sp->hour ||
+            time.minute != sp->minute || time.second != sp->second) {
+            format = "%s: updated";
+        }
+        file_close(fh);
+    }
+    return format;
+}
+
 int statflag_checkpath(STFLAGH sfh, const char *devname)
 {
     STATPATH sp;
@@ -157,20 +176,7 @@ int statflag_checkpath(STFLAGH sfh, const char *devname)
     if (sp.path[0] == '\0') {
         return STATFLAG_SUCCESS;
     }
-    const char *format = nullptr;
-    FILEH fh = file_open_rb(sp.path);
-    if (fh == nullptr) {
-        format = "%s: not found";
-    } else {
-        DOSDATE date;
-        DOSTIME time;
-        if (file_getdatetime(fh, &date, &time) != 0 || date.year != sp.year ||
-            date.month != sp.month || date.day != sp.day || time.hour != sp.hour ||
-            time.minute != sp.minute || time.second != sp.second) {
-            format = "%s: updated";
-        }
-        file_close(fh);
-    }
+    const char *format = statflag_pathchange(&sp);
     if (format == nullptr) {
         return STATFLAG_SUCCESS;
     }

@@ -112,3 +112,6 @@ int statflag_read(STFLAGH sfh, void *buf, UINT size);
 void statflag_seterr(STFLAGH sfh, const char *text);
 int statflag_writepath(STFLAGH sfh, const char *path, UINT ftype, int readonly);
 int statflag_checkpath(STFLAGH sfh, const char *devname);
+// How the image a stored path names has changed since: null when it has
+// not, else the message format ("%s: not found", "%s: updated").
+const char *statflag_pathchange(const STATPATH *sp);

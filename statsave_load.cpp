@@ -16,7 +16,9 @@
 #include "fdd/sxsi.h"
 #include "io/cgrom.h"
 #include "io/gdc.h"
+#include "io/emsio.h"
 #include "io/iocore.h"
+#include "io/mouseif.h"
 #include "io/pit.h"
 #include "io/serial.h"
 #include "network/lgy98.h"
@@ -213,6 +215,10 @@ void bind(const STATSTAGE &st)
     if (pccore.maxmultiple == 0) {
         pccore.maxmultiple = pccore.multiple;
     }
+    // what the devices derive from their records, and the limits they keep
+    emsio_restore();
+    rs232c_restore();
+    mouseif_restore();
     memm_arch((pccore.model & PCMODEL_EPSON) ? 1 : 0);
     iocore_build();
     iocore_bind();

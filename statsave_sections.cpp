@@ -14,6 +14,7 @@
 #include "cbus/ideio.h"
 #include "cbus/scsiio.h"
 #include "cbus/mpu98ii.h"
+#include "cbus/pc9861k.h"
 #include "cbus/smpu98.h"
 #include "diskimage/fddfile.h"
 #include "fdd/fdd_mtr.h"
@@ -515,7 +516,9 @@ const EVTPROC evtprocs[] = {
     {ID4("efbo"), fdbiosout},       {ID4("efiw"), fdc_intwait},        {ID4("efma"), fmport_a},
     {ID4("efmb"), fmport_b},        {ID4("ep86"), pcm86_cb},           {ID4("ehrt"), upd4990_hrtimer_proc},
     {ID4("ecdw"), cdchange_timeoutproc}, {ID4("escs"), scsiioint},       {ID4("eide"), ideioint},
-    {ID4("eid2"), ideioint2},
+    {ID4("eid2"), ideioint2},       {ID4("ecsd"), cs4231_dma},         {ID4("emd0"), midiwaitout},
+    {ID4("emd1"), midiint},         {ID4("epk1"), pc9861ch1cb},        {ID4("epk2"), pc9861ch2cb},
+    {ID4("ems0"), smpu98_midiwaitout}, {ID4("ems1"), smpu98_midiint},
 };
 
 struct NEVTITEMIMG {
@@ -722,20 +725,7 @@ int checkpath(STATSTAGE &st, const STATSECTION &sec, const STATPATH &sp, const c
         statsave_note(st, line);
         return STATFLAG_FAILURE;
     }
-    const char *format = nullptr;
-    FILEH fh = file_open_rb(sp.path);
-    if (fh == nullptr) {
-        format = "%s: not found";
-    } else {
-        DOSDATE date;
-        DOSTIME time;
-        if (file_getdatetime(fh, &date, &time) != 0 || date.year != sp.year ||
-            date.month != sp.month || date.day != sp.day || time.hour != sp.hour ||
-            time.minute != sp.minute || time.second != sp.second) {
-            format = "%s: updated";
-        }
-        file_close(fh);
-    }
+    const char *format = statflag_pathchange(&sp);
     if (format == nullptr) {
         return 0;
     }

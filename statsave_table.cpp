@@ -8,6 +8,9 @@
 #include "keystat.h"
 #include "pccore.h"
 #include "bios/biosioemu.h"
+#include "cbus/mpu98ii.h"
+#include "cbus/pc9861k.h"
+#include "cbus/smpu98.h"
 #include "cbus/ideio.h"
 #include "cbus/scsiio.h"
 #include "io/artic.h"
@@ -99,6 +102,22 @@ bool check_biosioemu(const UINT8 *rec)
     return staged<BIOSIOEMU>(rec).count <= BIOSIOEMU_DATA_MAX;
 }
 
+// The MIDI and RS-232C boards know which of their fields index or count.
+bool check_mpu98(const UINT8 *rec)
+{
+    return mpu98ii_validstate(staged<_MPU98II>(rec));
+}
+
+bool check_smpu98(const UINT8 *rec)
+{
+    return smpu98_validstate(staged<_SMPU98>(rec));
+}
+
+bool check_pc9861k(const UINT8 *rec)
+{
+    return pc9861k_validstate(staged<_PC9861K>(rec));
+}
+
 #if !defined(VQ7_I286)
 constexpr UINT CPUSIZE = sizeof(i386core.s);
 void *const CPUREC = &i386core.s;
@@ -162,8 +181,8 @@ const STATROW statsave_rows[] = {
     BIN("CALENDAR", cal),
     BIN("KEYSTAT", keyctrl),
     BIN("PALEVENT", palevent),
-    INERT("MPU98II", STATFLAG_BIN, 0x524),
-    INERT("SMPU98", STATFLAG_BIN, 0xa60),
+    BINCHK("MPU98II", mpu98, check_mpu98),
+    BINCHK("SMPU98", smpu98, check_smpu98),
     TYPED("CMMPU98", STATFLAG_COM, 0),
     TYPED("CMRS232C", STATFLAG_COM, 1),
     TYPED("CMSMPUA", STATFLAG_COM, 2),
@@ -174,7 +193,7 @@ const STATROW statsave_rows[] = {
     BIN("BEEP", g_beep),
     {{"IDE", 0, STATFLAG_BIN | STATFLAG_BWD_COMPATIBLE, &ideio, sizeof(ideio)}, nullptr, nullptr, nullptr},
     BIN("SCSI", scsiio),
-    INERT("PC9861K", STATFLAG_BIN, 0x34),
+    BINCHK("PC9861K", pc9861k, check_pc9861k),
     INERT("LGY98", STATFLAG_BIN, 0xc038),
     INERT("LGY98CFG", STATFLAG_BIN, 12),
     BIN("WAB", vq7wab),

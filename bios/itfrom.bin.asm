@@ -2028,6 +2028,7 @@ hline:
 	pop	cx
 	ret
 
+; setup menu texts and tables, in room the fixed offsets leave
 grp0:	db	6
 	db	0x00, 1, 2, 1, 0, 0x01, 0
 	dw	t100, t101
@@ -2298,6 +2299,7 @@ kbdhandler:					; F800:13A1h
 	pop	ax
 	iret
 
+; setup menu texts and tables, in room the fixed offsets leave
 convtables:				; by conversion number: field to value, value to field
 	dw	0, 0
 	dw	cv1l, cv1s		; 1
@@ -2376,6 +2378,7 @@ beepwait:
 	jnz	.outer
 	ret
 
+; setup menu texts and tables, in room the fixed offsets leave
 grp8:	db	2
 	db	0x40, 1, 2, 6, 3, 0x01, 0
 	dw	t193, t194
@@ -2504,6 +2507,7 @@ printk:
 	pop	es
 	ret
 
+; setup menu texts and tables, in room the fixed offsets leave
 t160:					; ＰＣ−９８０６は　５ＭＨｚでのみ動きます
 	db	0xA3, 0x50, 0xA3, 0x43, 0xA1, 0x5D, 0xA3, 0x39, 0xA3, 0x38, 0xA3, 0x30, 0xA3, 0x36, 0xA4, 0x4F, 0xA1, 0x21, 0x19, 0xA4, 0x47, 0xA4, 0x4E, 0xA4, 0x5F, 0xC6, 0x30, 0xA4, 0x2D, 0x0D, 0x00
 t177:					; カラーコピーは拡張ハードコピーモードが選択された場合のみ有効です
@@ -2653,6 +2657,7 @@ shiftcodes:
 .end:
 	CHECKAT	0x1D0A
 	jmp	setup_begin			; the setup menu goes on here
+; setup menu texts and tables, in room the fixed offsets leave
 t092:					; ＲＳ−２３２Ｃ （送受信コード）
 	db	0x11, 0x20, 0xA1, 0x4A, 0xC1, 0x77, 0x1F, 0x0E, 0xA5, 0x33, 0x04, 0xA1, 0x4B, 0x00
 t170:					; ＧＰ−ＩＢボード

@@ -4,6 +4,8 @@
 #include "common/vq7types.h"
 #include "pccore.h"
 
+// Timer interrupt byte of the -86 option: bits 3-2 line, bit 4 enable.
+UINT board86_irqbyte(UINT8 opt);
 void board86_reset(const VQ7CFG* pConfig, BOOL adpcm);
 void board86_bind();
 void board86_unbind();

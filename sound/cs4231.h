@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "common/vq7types.h"
+#include "nevent.h"
 
 typedef struct {
     UINT8 adc_l;
@@ -73,6 +74,25 @@ typedef struct {
     UINT rate;
 } CS4231CFG;
 
+// Playback values outside the saved record.
+typedef struct {
+    SINT32 DACvolume_L;       // 0..1024
+    SINT32 DACvolume_R;
+    int DACvolumereg_L;       // register value the gain is from, -1 = none
+    int DACvolumereg_R;
+    int playcountsmp_Ictl;    // DMA event period in output samples
+    int calpenflag;           // driver patterns of index-9 writes
+    int w31play;
+    UINT32 playcount_adjustcounter;
+    int playcount_adjustcounter2;
+    int bufdelaycounter;      // calls that still play after a stop
+} CS4231WORK;
+
+extern CS4231WORK cs4231work;
+
+// Bytes per sample frame by data format (datafmt >> 4).
+extern const UINT8 cs4231_playcountshift[16];
+
 extern CS4231CFG cs4231cfg;
 extern _CS4231 cs4231;
 
@@ -83,4 +103,5 @@ void cs4231_setvol(UINT vol);
 void cs4231_control(UINT idx, UINT8 dat);
 void cs4231_datasend(UINT8 dat);
 UINT8 cs4231dmafunc(UINT8 func);
+void cs4231_dma(NEVENTITEM item);
 void cs4231_getpcm(void* hdl, SINT32* pcm, UINT count);

@@ -1,7 +1,16 @@
 // Sound-board dispatcher: shared chip records, board reset/bind by SOUNDID,
 // generator volumes, the joystick read of the OPN boards and the -86 family's
 // extended-mode switch.
+#include "cbus/amd98.h"
+#include "cbus/board14.h"
+#include "cbus/board26k.h"
 #include "cbus/board86.h"
+#include "cbus/boardlol.h"
+#include "cbus/boardmo.h"
+#include "cbus/boardpx.h"
+#include "cbus/boardso.h"
+#include "cbus/boardspb.h"
+#include "cbus/boardx2.h"
 #include "keystat.h"
 #include "sound/beep.h"
 #include "sound/cs4231.h"
@@ -14,6 +23,7 @@
 
 SOUNDID g_nSoundID;
 OPNA g_opna[FMBOARD_OPNA_MAX];
+OPL3 g_opl3[FMBOARD_OPL3_MAX];
 _PCM86 g_pcm86;
 _CS4231 cs4231;
 
@@ -31,11 +41,45 @@ struct BOARDROW {
 
 void reset86(const VQ7CFG* cfg) { board86_reset(cfg, FALSE); }
 void reset86adpcm(const VQ7CFG* cfg) { board86_reset(cfg, TRUE); }
+void resetnone(const VQ7CFG* cfg) { (void)cfg; }
+void resetspb(const VQ7CFG* cfg) { boardspb_reset(cfg, 0); }
+void resetspb86(const VQ7CFG* cfg) {
+    boardspb_reset(cfg, 1);
+    board86_reset(cfg, FALSE);
+}
+void bindspb86() {
+    boardspb_bind();
+    board86_bind();
+}
+void unbindspb86() {
+    board86_unbind();
+    boardspb_unbind();
+}
+void resetso(const VQ7CFG* cfg) { boardso_reset(cfg, FALSE); }
+void resetsov(const VQ7CFG* cfg) { boardso_reset(cfg, TRUE); }
+void resetamd98(const VQ7CFG* cfg) {
+    (void)cfg;
+    amd98_reset();
+}
 
-// The combinations whose board code exists.
+// The combinations whose board code exists. The -14's reset runs for every
+// identifier (below); its row only binds.
 constexpr BOARDROW boards[] = {
+    {SOUNDID_PC_9801_14, resetnone, board14_bind, board14_unbind},
+    {SOUNDID_PC_9801_26K, board26k_reset, board26k_bind, board26k_unbind},
     {SOUNDID_PC_9801_86, reset86, board86_bind, board86_unbind},
+    {SOUNDID_PC_9801_86_26K, boardx2_reset, boardx2_bind, boardx2_unbind},
     {SOUNDID_PC_9801_86_ADPCM, reset86adpcm, board86_bind, board86_unbind},
+    {SOUNDID_SPEAKBOARD, resetspb, boardspb_bind, boardspb_unbind},
+    {SOUNDID_LITTLEORCHESTRAL, boardlol_reset, boardlol_bind, boardlol_unbind},
+    {SOUNDID_86_SPEAKBOARD, resetspb86, bindspb86, unbindspb86},
+    {SOUNDID_MMORCHESTRA, boardmo_reset, boardmo_bind, boardmo_unbind},
+    {SOUNDID_PX1, boardpx1_reset, boardpx1_bind, boardpx1_unbind},
+    {SOUNDID_SOUNDORCHESTRA, resetso, boardso_bind, boardso_unbind},
+    {SOUNDID_SPARKBOARD, boardspr_reset, boardspr_bind, boardspr_unbind},
+    {SOUNDID_PX2, boardpx2_reset, boardpx2_bind, boardpx2_unbind},
+    {SOUNDID_AMD98, resetamd98, amd98_bind, amd98_unbind},
+    {SOUNDID_SOUNDORCHESTRAV, resetsov, boardso_bind, boardso_unbind},
 };
 
 const BOARDROW* findboard(SOUNDID id) {
@@ -53,11 +97,17 @@ void fmboard_construct() {
     for (auto& o : g_opna) {
         opna_construct(&o);
     }
+    for (auto& o : g_opl3) {
+        opl3_construct(&o);
+    }
 }
 
 void fmboard_destruct() {
     for (auto& o : g_opna) {
         opna_destruct(&o);
+    }
+    for (auto& o : g_opl3) {
+        opl3_destruct(&o);
     }
 }
 
@@ -68,10 +118,15 @@ void fmboard_reset(const VQ7CFG* pConfig, SOUNDID nSoundID) {
         for (auto& o : g_opna) {
             opna_reset(&o, 0);
         }
+        for (auto& o : g_opl3) {
+            opl3_reset(&o, 0);
+        }
     }
     extfn = nullptr;
     pcm86_reset();
     cs4231_reset();
+    board14_reset(pConfig, nSoundID == SOUNDID_PC_9801_14);
+    amd98_reset();
 
     const BOARDROW* row = findboard(nSoundID);
     g_nSoundID = row ? nSoundID : SOUNDID_NONE;

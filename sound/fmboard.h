@@ -7,12 +7,14 @@
 #include "sound/soundid.h"
 #include "sound/pcm86.h"
 #include "sound/cs4231.h"
+#include "x/ext/opl3.h"
 #include "x/ext/opna.h"
 
-enum { FMBOARD_OPNA_MAX = 5 };
+enum { FMBOARD_OPNA_MAX = 5, FMBOARD_OPL3_MAX = 8 };
 
 extern SOUNDID g_nSoundID;
 extern OPNA g_opna[FMBOARD_OPNA_MAX];
+extern OPL3 g_opl3[FMBOARD_OPL3_MAX];
 
 typedef void (*FMBOARDEXTFN)(UINT enable);
 

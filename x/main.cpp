@@ -251,6 +251,7 @@ int run(int argc, char **argv)
     pccore_cfgupdate();
     mouse_running(0x00);
     vq7oscfg.JOYPAD1 &= (UINT8)~2;
+    S98_trash();
     if (vq7oscfg.resume) {
         // the main loop has ended: write the requested state now
         if (flagsave(vq7resumeext) == 0 && g_u8ControlState == 1) {

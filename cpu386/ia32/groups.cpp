@@ -2,6 +2,7 @@
 
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/instructions/handlers.h"
+#include "cpu386/ia32/instructions/mmx/simd_handlers.h"
 
 typedef void (*G1B_REG)(UINT8 *, UINT32);
 typedef void (*G1W_REG)(UINT16 *, UINT32);
@@ -178,7 +179,13 @@ GRP_OP(Grp4, insttable_G4)
 GRP_OP(Grp5_Ew, insttable_G5Ew)
 GRP_OP(Grp5_Ed, insttable_G5Ed)
 GRP_OP(Grp6, insttable_G6)
-GRP_OP(Grp7, insttable_G7)
+// 0F 01 C8h and C9h are MONITOR and MWAIT.
+void Grp7() {
+    const UINT32 op = fetch_b();
+    if (op == 0xc8) SSE3_MONITOR();
+    if (op == 0xc9) SSE3_MWAIT();
+    insttable_G7[slot(op)](op);
+}
 GRP_OP(Grp8_EwIb, insttable_G8EwIb)
 GRP_OP(Grp8_EdIb, insttable_G8EdIb)
 GRP_OP(Grp9, insttable_G9)

@@ -11,7 +11,7 @@ namespace ymf {
 // The chip record below is also the first part of the save image, so its
 // layout is file format. Pointer-sized fields of the image are 32-bit words
 // that stay 0: the operator routing is a target code rebuilt after a load.
-struct SLOT {
+struct OPL3_SLOT {
     UINT32 ar;   // attack rate: 0 or 16 + 4 x register value
     UINT32 dr;
     UINT32 rr;
@@ -53,12 +53,12 @@ struct SLOT {
     UINT32 wavetable;   // waveform x 1024
     UINT8 reserved[28];
 };
-static_assert(sizeof(SLOT) == 128);
-static_assert(offsetof(SLOT, connect) == 28 && offsetof(SLOT, TL) == 44);
-static_assert(offsetof(SLOT, eg_m_rr) == 76 && offsetof(SLOT, wavetable) == 96);
+static_assert(sizeof(OPL3_SLOT) == 128);
+static_assert(offsetof(OPL3_SLOT, connect) == 28 && offsetof(OPL3_SLOT, TL) == 44);
+static_assert(offsetof(OPL3_SLOT, eg_m_rr) == 76 && offsetof(OPL3_SLOT, wavetable) == 96);
 
-struct CH {
-    SLOT SLOT[2];
+struct OPL3_CH {
+    OPL3_SLOT SLOT[2];
     UINT32 block_fnum;   // block in bits 10-12, F-number in bits 0-9
     UINT32 fc;
     UINT32 ksl_base;
@@ -70,11 +70,11 @@ struct CH {
     UINT32 tcount;
     UINT8 reserved[236];
 };
-static_assert(sizeof(CH) == 512);
-static_assert(offsetof(CH, block_fnum) == 256 && offsetof(CH, extended) == 269);
+static_assert(sizeof(OPL3_CH) == 512);
+static_assert(offsetof(OPL3_CH, block_fnum) == 256 && offsetof(OPL3_CH, extended) == 269);
 
 struct OPL3 {
-    CH P_CH[18];
+    OPL3_CH P_CH[18];
     UINT32 pan[18 * 4];
     UINT32 pan_ctrl_value[18];
     UINT32 eg_cnt;

@@ -60,7 +60,7 @@ inline UINT32 timer_reload(const OPL3* c, int n) {
     return (UINT32)c->T[n] * 20;
 }
 
-void calc_rates(SLOT* s) {
+void calc_rates(OPL3_SLOT* s) {
     const UINT a = s->ar + s->ksr;
     if (a < 76) {
         s->eg_sh_ar = eg_rate_shift[a];
@@ -82,7 +82,7 @@ void calc_rates(SLOT* s) {
 }
 
 // Increment, key-scale rate and level of one operator from its frequency owner.
-void calc_slot(const CH* own, SLOT* s) {
+void calc_slot(const OPL3_CH* own, OPL3_SLOT* s) {
     s->Incr = own->fc * s->mul;
     const UINT8 ksr = (UINT8)(own->kcode >> s->KSR);
     if (s->ksr != ksr) {
@@ -93,7 +93,7 @@ void calc_slot(const CH* own, SLOT* s) {
 }
 
 void calc_channel(OPL3* c, UINT ch) {
-    CH* own = &c->P_CH[owner(c, ch)];
+    OPL3_CH* own = &c->P_CH[owner(c, ch)];
     calc_slot(own, &c->P_CH[ch].SLOT[0]);
     calc_slot(own, &c->P_CH[ch].SLOT[1]);
 }
@@ -107,10 +107,10 @@ void setpan(OPL3* c, UINT ch) {
 
 // Operator routing from CON, the four-operator flags and the mode.
 void route(OPL3* c, UINT ch) {
-    CH* p = &c->P_CH[ch];
+    OPL3_CH* p = &c->P_CH[ch];
     const UINT k = ch % 9;
     if (k < 3 && isfourop(c, ch)) {
-        CH* q = &c->P_CH[ch + 3];
+        OPL3_CH* q = &c->P_CH[ch + 3];
         const UINT conn = (p->SLOT[0].CON << 1) | q->SLOT[0].CON;
         static constexpr UINT8 map[4][4] = {
             {TARGET_PM, TARGET_PM2, TARGET_PM, 3},
@@ -134,7 +134,7 @@ void route(OPL3* c, UINT ch) {
         route(c, ch - 3);
         return;
     }
-    p->SLOT[0].connect = p->SLOT[0].CON ? TARGET_CHANOUT + ch : TARGET_PM;
+    p->SLOT[0].connect = p->SLOT[0].CON ? (UINT32)(TARGET_CHANOUT + ch) : (UINT32)TARGET_PM;
     p->SLOT[1].connect = TARGET_CHANOUT + ch;
 }
 
@@ -145,7 +145,7 @@ void route_all(OPL3* c) {
     }
 }
 
-void keyon(SLOT* s, UINT32 bit) {
+void keyon(OPL3_SLOT* s, UINT32 bit) {
     if (!s->key) {
         s->Cnt = 0;
         s->state = EG_ATT;
@@ -153,7 +153,7 @@ void keyon(SLOT* s, UINT32 bit) {
     s->key |= bit;
 }
 
-void keyoff(SLOT* s, UINT32 bit) {
+void keyoff(OPL3_SLOT* s, UINT32 bit) {
     if (s->key) {
         s->key &= ~bit;
         if (!s->key && s->state > EG_REL) {
@@ -168,8 +168,8 @@ void setslot(OPL3* c, UINT r, UINT8 v) {
         return;
     }
     const UINT ch = ((r & 0x100) ? 9 : 0) + (UINT)idx / 2;
-    SLOT* s = &c->P_CH[ch].SLOT[idx & 1];
-    const CH* own = &c->P_CH[owner(c, ch)];
+    OPL3_SLOT* s = &c->P_CH[ch].SLOT[idx & 1];
+    const OPL3_CH* own = &c->P_CH[owner(c, ch)];
     switch (r & 0xe0) {
     case 0x20:
         s->mul = mul_tab[v & 0x0f];
@@ -203,7 +203,7 @@ void setslot(OPL3* c, UINT r, UINT8 v) {
 
 void setfreq(OPL3* c, UINT r, UINT8 v) {
     const UINT ch = ((r & 0x100) ? 9 : 0) + (r & 0x0f);
-    CH* p = &c->P_CH[ch];
+    OPL3_CH* p = &c->P_CH[ch];
     UINT32 bf;
     if ((r & 0xf0) == 0xa0) {
         bf = (p->block_fnum & 0x1f00) | v;
@@ -214,7 +214,7 @@ void setfreq(OPL3* c, UINT r, UINT8 v) {
     const bool partner = (k >= 3 && k <= 5 && isfourop(c, ch - 3));
     const bool first = (k < 3 && isfourop(c, ch));
     if ((r & 0xf0) == 0xb0 && !partner) {
-        auto key = [&](CH* q) {
+        auto key = [&](OPL3_CH* q) {
             if (v & 0x20) {
                 keyon(&q->SLOT[0], 1);
                 keyon(&q->SLOT[1], 1);
@@ -249,10 +249,10 @@ void setrhythm(OPL3* c, UINT8 v) {
     c->lfo_am_depth = (v >> 7) & 1;
     c->lfo_pm_depth_range = (v & 0x40) ? 8 : 0;
     c->rhythm = v & 0x3f;
-    CH* c6 = &c->P_CH[6];
-    CH* c7 = &c->P_CH[7];
-    CH* c8 = &c->P_CH[8];
-    SLOT* const drums[4] = {&c7->SLOT[0], &c8->SLOT[1], &c8->SLOT[0], &c7->SLOT[1]};
+    OPL3_CH* c6 = &c->P_CH[6];
+    OPL3_CH* c7 = &c->P_CH[7];
+    OPL3_CH* c8 = &c->P_CH[8];
+    OPL3_SLOT* const drums[4] = {&c7->SLOT[0], &c8->SLOT[1], &c8->SLOT[0], &c7->SLOT[1]};
     if (v & 0x20) {
         if (v & 0x10) {
             keyon(&c6->SLOT[0], 2);
@@ -358,7 +358,7 @@ void writereg(Instance* inst, UINT r, UINT8 v) {
         }
         {
             const UINT ch = (bank1 ? 9 : 0) + (r & 0x0f);
-            CH* p = &c->P_CH[ch];
+            OPL3_CH* p = &c->P_CH[ch];
             c->pan_ctrl_value[ch] = v;
             const UINT fb = (v >> 1) & 7;
             p->SLOT[0].FB = (UINT8)(fb ? fb + 7 : 0);
@@ -465,7 +465,7 @@ UINT8 YMF262Read(Instance* inst, int a) {
         if (!c->st[n]) {
             continue;
         }
-        CH* holder = &c->P_CH[n];
+        OPL3_CH* holder = &c->P_CH[n];
         if (holder->tcount) {
             holder->tcount--;
         } else {
@@ -558,7 +558,7 @@ UINT YMF262FlagLoad(Instance* inst, const void* buf, UINT size) {
         }
     }
     for (UINT ch = 0; ch < 18; ch++) {
-        const CH* own = &img.P_CH[owner(&img, ch)];
+        const OPL3_CH* own = &img.P_CH[owner(&img, ch)];
         for (auto& s : img.P_CH[ch].SLOT) {
             s.TLL = (SINT32)(s.TL + (own->ksl_base >> s.ksl));
         }

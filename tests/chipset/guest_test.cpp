@@ -146,6 +146,21 @@ TEST_F(ChipsetGuest, PciDevicesThroughTheBios)
     EXPECT_EQ(mem[RESULT + 0x64], 0x89);  // four entries need 64 bytes
     EXPECT_EQ(rd16(RESULT + 0x66), 64);
 }
+
+TEST_F(ChipsetGuest, Bios32FromProtectedMode)
+{
+    start("bios32.bin", [](VQ7CFG &c) {
+        c.usepci = 1;
+        c.pci_bios32 = 1;
+    });
+    ASSERT_TRUE(runto(DONE, 300));
+    EXPECT_EQ(rd32(RESULT + 0) & 0xFF, 0x00u);  // the service is present
+    EXPECT_EQ(rd32(RESULT + 4) + rd32(RESULT + 12), 0xFFFE0u);
+    EXPECT_EQ(rd32(RESULT + 8), 1u);
+    EXPECT_EQ(rd32(RESULT + 16), 0x20494350u);  // "PCI "
+    EXPECT_EQ(rd32(RESULT + 20) & 0xFFFF, 0x0200u);
+    EXPECT_EQ(mem[RESULT + 24], 0);
+}
 #endif
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "pccore.h"
 #include "statsave.h"
 #include "statsave_file.h"
+#include "fdd/sxsi.h"
 #include "x/main.h"
 #include "x/oscfg.h"
 
@@ -133,6 +134,30 @@ TEST_F(DebugSnapshot, MountedFloppyIsIdentifiedByItsDigest)
     EXPECT_STREQ(t.astrFDImagePath[1], (dir + "/disk.hdm").c_str());
     EXPECT_EQ(t.auFDRO[1], 1u);
     EXPECT_EQ(hex(t.au8FDHash[1]), hex(want));
+}
+
+TEST_F(DebugSnapshot, CdRomIsIdentifiedByItsSectors)
+{
+    // an ISO image: its sectors are the whole file
+    std::string iso(16 * 2048, '\0');
+    for (size_t i = 0; i < iso.size(); i++) {
+        iso[i] = (char)(i * 7 + (i >> 11));
+    }
+    writetext(dir + "/disc.iso", iso);
+    UINT8 want[20];
+    ASSERT_EQ(calc_sha1(want, (dir + "/disc.iso").c_str()), 0u);
+    ASSERT_EQ(sxsi_setdevtype(2, SXSIDEV_CDROM), SUCCESS);
+    ASSERT_EQ(sxsi_devopen(2, (dir + "/disc.iso").c_str()), SUCCESS);
+    for (UINT8 on : {1, 0}) {
+        vq7cfg.debugss = on;
+        ASSERT_EQ(debugsnapshot_save(4), 0);
+        g_u8ControlState = 0;
+        const VQ7_DebugSnapshot_t &t = record(4);
+        EXPECT_EQ(t.uHDCDMount, 4u);
+        EXPECT_EQ(t.auHDCDType[2], (UINT32)SXSIDEV_CDROM);
+        // without the debug setting the digest is zero
+        EXPECT_EQ(hex(t.au8CDHash[2]), on ? hex(want) : std::string(40, '0')) << (int)on;
+    }
 }
 
 TEST_F(DebugSnapshot, LoadInstallsTheMachineButNoHostSettings)

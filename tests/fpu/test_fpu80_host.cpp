@@ -53,7 +53,7 @@ struct HostResult {
                      : [r] "=m"(res.bytes), [sw] "=m"(res.sw)                                    \
                      : [a] "m"(a), [cw] "m"(cw))
 
-enum Op { kAdd, kSub, kSubr, kMul, kDiv, kDivr, kSqrt, kRndint, kFist32, kFistp64, kFisttp32, kFst32, kFst64, kOps };
+enum Op { kAdd, kSub, kSubr, kMul, kDiv, kDivr, kSqrt, kRndint, kFist32, kFistp64, kFisttp32, kFst32, kFst64, kCom, kOps };
 
 struct OpRow {
     Op op;
@@ -62,23 +62,26 @@ struct OpRow {
     bool to_memory;  // the result is the memory operand, not ST0
     UINT size;       // bytes compared
     bool reports;    // the set reports the operation's flags
+    bool cc;         // C3, C2 and C0 are compared too
 };
 
 const OpRow kOpRows[] = {
-    {kAdd, "FADD ST0,ST1", {0xd8, 0xc1}, false, 10, true},
-    {kSub, "FSUB ST0,ST1", {0xd8, 0xe1}, false, 10, true},
-    {kSubr, "FSUBR ST0,ST1", {0xd8, 0xe9}, false, 10, true},
-    {kMul, "FMUL ST0,ST1", {0xd8, 0xc9}, false, 10, true},
-    {kDiv, "FDIV ST0,ST1", {0xd8, 0xf1}, false, 10, true},
-    {kDivr, "FDIVR ST0,ST1", {0xd8, 0xf9}, false, 10, true},
-    {kSqrt, "FSQRT", {0xd9, 0xfa}, false, 10, true},
-    {kRndint, "FRNDINT", {0xd9, 0xfc}, false, 10, true},
-    {kFist32, "FIST m32", {0xdb, 0x16}, true, 4, true},
-    {kFistp64, "FISTP m64", {0xdf, 0x3e}, true, 8, true},
-    {kFisttp32, "FISTTP m32", {0xdb, 0x0e}, true, 4, true},
+    {kAdd, "FADD ST0,ST1", {0xd8, 0xc1}, false, 10, true, false},
+    {kSub, "FSUB ST0,ST1", {0xd8, 0xe1}, false, 10, true, false},
+    {kSubr, "FSUBR ST0,ST1", {0xd8, 0xe9}, false, 10, true, false},
+    {kMul, "FMUL ST0,ST1", {0xd8, 0xc9}, false, 10, true, false},
+    {kDiv, "FDIV ST0,ST1", {0xd8, 0xf1}, false, 10, true, false},
+    {kDivr, "FDIVR ST0,ST1", {0xd8, 0xf9}, false, 10, true, false},
+    {kSqrt, "FSQRT", {0xd9, 0xfa}, false, 10, true, false},
+    {kRndint, "FRNDINT", {0xd9, 0xfc}, false, 10, true, false},
+    {kFist32, "FIST m32", {0xdb, 0x16}, true, 4, true, false},
+    {kFistp64, "FISTP m64", {0xdf, 0x3e}, true, 8, true, false},
+    {kFisttp32, "FISTTP m32", {0xdb, 0x0e}, true, 4, true, false},
     // real stores convert like the host but raise nothing
-    {kFst32, "FST m32", {0xd9, 0x16}, true, 4, false},
-    {kFst64, "FST m64", {0xdd, 0x16}, true, 8, false},
+    {kFst32, "FST m32", {0xd9, 0x16}, true, 4, false, false},
+    {kFst64, "FST m64", {0xdd, 0x16}, true, 8, false, false},
+    // compares raise nothing, signalling NaNs included
+    {kCom, "FCOM ST1", {0xd8, 0xd1}, false, 10, false, true},
 };
 
 HostResult host_run(Op op, const X80 &xa, const X80 &xb, UINT16 cw) {
@@ -103,6 +106,7 @@ HostResult host_run(Op op, const X80 &xa, const X80 &xb, UINT16 cw) {
     case kFisttp32: HOST_STORE("fisttpl"); break;
     case kFst32: HOST_STORE("fsts"); break;
     case kFst64: HOST_STORE("fstl"); break;
+    case kCom: HOST_REG_OP(0xd8, 0xd1); break;
     case kOps: break;
     }
     return res;
@@ -146,7 +150,9 @@ TEST_F(X87HostTest, ArithmeticAndStoresMatchTheHost) {
                 const UINT8 *got = row.to_memory ? &data8(0x200) : f.reg[6].b;
                 const UINT16 flags = i386core.s.fpu_regs.status & 0x3f;
                 const UINT16 want_flags = row.reports ? (want.sw & 0x3f) : 0;
-                if (memcmp(got, want.bytes, row.size) != 0 || flags != want_flags) {
+                const UINT16 cc_mask = row.cc ? 0x4500 : 0;
+                const bool cc_differs = ((i386core.s.fpu_regs.status ^ want.sw) & cc_mask) != 0;
+                if (memcmp(got, want.bytes, row.size) != 0 || flags != want_flags || cc_differs) {
                     failures++;
                     ADD_FAILURE() << row.name << " rc " << rc << std::hex << ": a " << a.se << ":" << a.sig
                                   << " b " << b.se << ":" << b.sig << " flags " << flags << " want "

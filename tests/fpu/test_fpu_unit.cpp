@@ -74,6 +74,21 @@ TEST_F(X87Test, X87ResetAndInstallWithoutReset) {
         EXPECT_EQ(fst().reg[7].d.high, 0x3fff);
         EXPECT_EQ(fst().int_regvalid[7], 1);
         EXPECT_EQ(fst().round, ROUND_Chop);
+        // the loaded rounding control is in force: FRNDINT of 2.5 chops
+        if (type == 0) {
+            fst().reg[7].d.low = 0xa000000000000000ULL;
+            fst().reg[7].d.high = 0x4000;
+        } else {
+            fst().reg[7].d64 = 2.5;
+        }
+        code({0xd9, 0xfc});
+        run_to_hlt();
+        if (type == 0) {
+            EXPECT_EQ(fst().reg[7].d.low, 0x8000000000000000ULL);
+            EXPECT_EQ(fst().reg[7].d.high, 0x4000);
+        } else {
+            EXPECT_EQ(fst().reg[7].d64, 2.0);
+        }
 
         fpu_initialize();
         EXPECT_EQ(freg().control, 0x037f);
@@ -173,6 +188,41 @@ TEST_F(X87Test, X87MmxStateFlag) {
             run_to_hlt();
             EXPECT_EQ(vector_taken(), -1);
             EXPECT_EQ(fst().mmxenable, type == 0 ? 0 : 1);
+        }
+    }
+}
+
+// With an unmasked flag pending, the control and state forms run and every
+// other form raises #MF first.
+TEST_F(X87Test, X87PendingExceptionForms) {
+    struct Form {
+        const char *name;
+        std::vector<UINT8> bytes;
+        bool mf;
+    };
+    const Form forms[] = {
+        {"FNSTCW", {0xd9, 0x3e, 0x00, 0x02}, false}, {"FNSTENV", {0xd9, 0x36, 0x00, 0x02}, false},
+        {"FLDENV", {0xd9, 0x26, 0x00, 0x02}, false}, {"FLDCW", {0xd9, 0x2e, 0x00, 0x02}, false},
+        {"FNSTSW m16", {0xdd, 0x3e, 0x00, 0x02}, false}, {"FNSTSW AX", {0xdf, 0xe0}, false},
+        {"FNCLEX", {0xdb, 0xe2}, false}, {"FNINIT", {0xdb, 0xe3}, false},
+        {"FNSAVE", {0xdd, 0x36, 0x00, 0x02}, false}, {"FRSTOR", {0xdd, 0x26, 0x00, 0x02}, false},
+        {"DB E0", {0xdb, 0xe0}, false}, {"FADD", {0xd8, 0xc0}, true},
+        {"FLD m32", {0xd9, 0x06, 0x00, 0x02}, true}, {"FST m32", {0xd9, 0x16, 0x00, 0x02}, true},
+        {"DF E1", {0xdf, 0xe1}, true}, {"FNOP", {0xd9, 0xd0}, true},
+        {"D9 /1", {0xd9, 0x0e, 0x00, 0x02}, true}, {"DD /5", {0xdd, 0x2e, 0x00, 0x02}, true},
+        {"FUCOMI", {0xdb, 0xe9}, true}, {"FFREE", {0xdd, 0xc1}, true},
+    };
+    for (UINT8 type : {0, 1, 2}) {
+        for (const Form &f : forms) {
+            SCOPED_TRACE(testing::Message() << "type " << (int)type << " " << f.name);
+            use_set(type);
+            freg().control = 0x037b;
+            freg().status = 0x0004;
+            UINT32 a = lin(CPU_CS, CPU_EIP);
+            for (UINT8 b : f.bytes) mem[a++] = b;
+            mem[a] = 0xf4;
+            run_to_hlt();
+            EXPECT_EQ(vector_taken(), f.mf ? MF_EXCEPTION : -1);
         }
     }
 }

@@ -216,8 +216,9 @@ TEST_F(StateFile, LayoutOfASavedMachine)
         {"GDC1", 0x730}, {"GDC2", 7}, {"PIT", 40}, {"MOUSE", 36}, {"NECIO", 2}, {"NMIIO", 4},
         {"VQ7SYSPORT", 48}, {"PIC", 24}, {"RS232C", 20}, {"RS232CFIFO", 4}, {"SYSTEMPORT", 1},
         {"uPD4990", 20}, {"uPD4990HRT", 20}, {"PCI", 0x147b0}, {"VRAMCTRL", 0x114}, {"TEXTRAM", 12},
-        {"GAIJI", 8192}, {"CALENDAR", 40}, {"KEYSTAT", 6}, {"PALEVENT", 0x204c}, {"FDD", 4 * 4112},
-        {"BEEP", 0x83c}, {"WAB", 0x2c}, {"WABCFG", 0x1c}, {"VQ7CLVGA", 0x30}, {"BIOSIOEMU", 172},
+        {"GAIJI", 8192}, {"CALENDAR", 40}, {"KEYSTAT", 6}, {"PALEVENT", 0x204c}, {"MPU98II", 0x524},
+        {"SMPU98", 0xa60}, {"FDD", 4 * 4112}, {"BEEP", 0x83c}, {"IDE", 0x661c}, {"SCSI", 0x14058},
+        {"PC9861K", 0x34}, {"WAB", 0x2c}, {"WABCFG", 0x1c}, {"VQ7CLVGA", 0x30}, {"BIOSIOEMU", 172},
         {"PEGC", 0x4c},
     };
     size_t k = 0;
@@ -475,6 +476,14 @@ void roundtrip(const ROUNDTRIP &p)
     }
     EXPECT_TRUE(timer);
     EXPECT_TRUE(sf.has("FMBOARD"));
+    // the 80286 program's table: a smaller machine record and processor
+    // record, no rows for what it has not got
+    const bool i286 = std::string(p.program) == "i286";
+    EXPECT_EQ(sf["PCCORE"].data.size(), i286 ? 32u : 36u);
+    EXPECT_EQ(sf["CPU286"].data.size(), i286 ? 112u : 960u);
+    for (const char *name : {"CPUID", "CPUMSR", "VRAMEX", "PCI", "PEGC"}) {
+        EXPECT_EQ(sf.has(name), !i286) << name;
+    }
 
     // every frame's picture alike
     const Bytes a = readbytes(base + "a.txt");
@@ -513,6 +522,21 @@ void roundtrip(const ROUNDTRIP &p)
         EXPECT_EQ(x.name, y.name);
         EXPECT_TRUE(x.data == y.data) << x.name;
     }
+}
+
+// The two programs share the header; the processor record tells them apart.
+TEST(StateRoundTrip, OtherProgramsFileIsRefused)
+{
+    const std::string tool = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless";
+    const std::string base = dir + "/cross";
+    mkdir(dir.c_str(), 0755);
+    for (const char *p : {"ia32", "i286"}) {
+        ASSERT_EQ(std::system((tool + " --program " + p + " --frames 5 --save-state " + base + p + ".sav").c_str()), 0);
+    }
+    EXPECT_NE(std::system((tool + " --program ia32 --load-state " + base + "i286.sav").c_str()), 0);
+    EXPECT_NE(std::system((tool + " --program i286 --load-state " + base + "ia32.sav").c_str()), 0);
+    EXPECT_EQ(std::system((tool + " --program ia32 --load-state " + base + "ia32.sav").c_str()), 0);
+    EXPECT_EQ(std::system((tool + " --program i286 --load-state " + base + "i286.sav").c_str()), 0);
 }
 
 TEST(StateRoundTrip, IA32Program)

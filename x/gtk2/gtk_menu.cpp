@@ -8,8 +8,10 @@
 #include "pccore.h"
 #include "font/font.h"
 #include "sound/beep.h"
+#include "sound/s98.h"
 #include "vram/videofilter.h"
 #include "common/qolstr.h"
+#include "x/fileaccess.h"
 #include "x/gtk2/gtk_main.h"
 #include "x/gtk2/gtk_menucmd.h"
 #include "x/kbdmng.h"
@@ -26,6 +28,7 @@ _MENU_HDL menu_hdl;
 GtkWidget *menubar;
 guint menubar_timerid;
 BOOL s98logging;
+int s98log_count;
 
 MENU_HDL handle(MENU_HDL hdl)
 {
@@ -485,6 +488,20 @@ void cb_s98logging(GtkToggleAction *action, gpointer data)
     const bool on = toggled(GTK_ACTION(action));
     if ((s98logging == 1) != on) {
         s98logging ^= 1;
+        if (!on) {
+            S98_close();
+            return;
+        }
+        // the log goes beside the screenshots, numbered per run
+        char path[MAX_PATH];
+        char name[32];
+        qolutf8_ncpy(path, bmpfilefolder, sizeof(path));
+        file_cutname(path);
+        std::snprintf(name, sizeof(name), "vq7_%04d.s98", s98log_count++ % 10000);
+        file_catname(path, name, sizeof(path));
+        if (S98_open(path) != SUCCESS) {
+            std::fprintf(stderr, "cannot create %s\n", path);
+        }
     }
 }
 

@@ -10,18 +10,20 @@ struct FPUSET {
     INSTFN esc[8];
     INSTFN fxsave_rstor;
     void (*finit)();
+    void (*resume)();  // state outside the register file taken up again, or null
 };
 
 constexpr FPUSET fpuset_nofpu = {
     {NOFPU_ESC0, NOFPU_ESC1, NOFPU_ESC2, NOFPU_ESC3, NOFPU_ESC4, NOFPU_ESC5, NOFPU_ESC6, NOFPU_ESC7},
-    NOFPU_FPU_FXSAVERSTOR, NOFPU_FPU_FINIT};
+    NOFPU_FPU_FXSAVERSTOR, NOFPU_FPU_FINIT, nullptr};
 constexpr FPUSET fpuset_sf = {
-    {SF_ESC0, SF_ESC1, SF_ESC2, SF_ESC3, SF_ESC4, SF_ESC5, SF_ESC6, SF_ESC7}, SF_FPU_FXSAVERSTOR, SF_FPU_FINIT};
+    {SF_ESC0, SF_ESC1, SF_ESC2, SF_ESC3, SF_ESC4, SF_ESC5, SF_ESC6, SF_ESC7}, SF_FPU_FXSAVERSTOR, SF_FPU_FINIT,
+    fpu80_resume};
 constexpr FPUSET fpuset_db = {
-    {DB_ESC0, DB_ESC1, DB_ESC2, DB_ESC3, DB_ESC4, DB_ESC5, DB_ESC6, DB_ESC7}, DB_FPU_FXSAVERSTOR, DB_FPU_FINIT};
+    {DB_ESC0, DB_ESC1, DB_ESC2, DB_ESC3, DB_ESC4, DB_ESC5, DB_ESC6, DB_ESC7}, DB_FPU_FXSAVERSTOR, DB_FPU_FINIT, nullptr};
 constexpr FPUSET fpuset_db2 = {
     {DB2_ESC0, DB2_ESC1, DB2_ESC2, DB2_ESC3, DB2_ESC4, DB2_ESC5, DB2_ESC6, DB2_ESC7},
-    DB2_FPU_FXSAVERSTOR, DB2_FPU_FINIT};
+    DB2_FPU_FXSAVERSTOR, DB2_FPU_FINIT, nullptr};
 
 const FPUSET &fpu_chosen() {
     if (!(i386cpuid.cpu_feature & CPU_FEATURE_FPU)) return fpuset_nofpu;
@@ -45,7 +47,10 @@ const FPUSET &fpu_write_slots() {
 
 void fpu_initialize() { fpu_write_slots().finit(); }
 
-void fpu_install() { fpu_write_slots(); }
+void fpu_install() {
+    const FPUSET &set = fpu_write_slots();
+    if (set.resume) set.resume();
+}
 
 void FPU_FWAIT() {
     if (!(i386cpuid.cpu_feature & CPU_FEATURE_FPU)) return;

@@ -12,6 +12,9 @@ void fpu_install();
 
 void FPU_FWAIT();
 
+// The 80-bit set's rounding mode taken up from the loaded control word.
+void fpu80_resume();
+
 #define FPU_DECLARE_SET(prefix)     \
     void prefix##_ESC0();           \
     void prefix##_ESC1();           \

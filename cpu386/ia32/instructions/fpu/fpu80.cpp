@@ -76,14 +76,6 @@ struct fpu_sf {
         if (floatx80_eq(x, y)) return 2;
         return floatx80_lt(x, y) ? 1 : 0;
     }
-    static void com(int a, int b) {
-        static constexpr UINT16 cc[4] = {0, FP_C0, FP_C3, FP_C3 | FP_C2 | FP_C0};
-        FPU_STATUSWORD = (UINT16)((FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C0)) | cc[compare(a, b)]);
-    }
-    static void comi(int a, int b) {
-        static constexpr UINT8 fl[4] = {0, C_FLAG, Z_FLAG, Z_FLAG | P_FLAG | C_FLAG};
-        CPU_FLAGL = (UINT8)((CPU_FLAGL & ~(Z_FLAG | P_FLAG | C_FLAG)) | fl[compare(a, b)]);
-    }
 
     // ---- loads (none reports) -----------------------------------------------------
 
@@ -292,3 +284,5 @@ struct fpu_sf {
 }  // namespace
 
 FPU_DEFINE_SET(SF, fpu_sf)
+
+void fpu80_resume() { float_rounding_mode = (UINT8)((FPU_CTRLWORD >> 10) & 3); }

@@ -3,7 +3,7 @@
 //   push(), pop()
 //   binop(k, dst, src): k = reg field (0 add, 1 mul, 4 sub, 5 subr, 6 div,
 //     7 divr) on physical registers, dst = dst op src (subr/divr reversed)
-//   com(a, b), comi(a, b): compare into C3/C2/C0 or ZF/PF/CF
+//   compare(a, b): 0 greater, 1 less, 2 equal, 3 unordered
 //   ld_f32/ld_f64/ld_i32/ld_i64/ld_f80/ld_bcd(reg, image), ldconst(reg, k)
 //   st_f32/st_f64/st_f80/st_bcd(reg), st_i32/st_i64(reg, chop)
 //   copy(dst, src), xch(a, b): slot, tag and the set's extras; ffree(reg)
@@ -35,17 +35,28 @@ template <class S> struct fpu_esc {
         S::reset_extra();
     }
 
-    // reg field k of a memory form on ST(0) and the converted operand
-    static void ea_tree(UINT32 op) {
-        const int k = (op >> 3) & 7;
-        const int st0 = fpu_st(0);
+    // compares into C3, C2, C0 or into ZF, PF, CF
+    static void com(int a, int b) {
+        static constexpr UINT16 cc[4] = {0, FP_C0, FP_C3, FP_C3 | FP_C2 | FP_C0};
+        FPU_STATUSWORD = (UINT16)((FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C0)) | cc[S::compare(a, b)]);
+    }
+    static void comi(int a, int b) {
+        static constexpr UINT8 fl[4] = {0, C_FLAG, Z_FLAG, Z_FLAG | P_FLAG | C_FLAG};
+        CPU_FLAGL = (UINT8)((CPU_FLAGL & ~(Z_FLAG | P_FLAG | C_FLAG)) | fl[S::compare(a, b)]);
+    }
+
+    // reg field k of D8: d op= s, or the compares (FCOMP pops)
+    static void arith(int k, int d, int s) {
         if (k == 2 || k == 3) {
-            S::com(st0, FP_SCRATCH);
+            com(d, s);
             if (k == 3) S::pop();
             return;
         }
-        S::binop(k, st0, FP_SCRATCH);
+        S::binop(k, d, s);
     }
+
+    // a memory form on ST(0) and the converted operand
+    static void ea_tree(UINT32 op) { arith((op >> 3) & 7, fpu_st(0), FP_SCRATCH); }
 
     // ST(i) op= ST(0) forms of DC and DE: sub/subr and div/divr swap roles
     static void binop_sti(UINT32 op) {
@@ -162,15 +173,7 @@ template <class S> struct fpu_esc {
         const UINT32 op = fpu_prologue();
         fpu_check_mf();
         if (op >= 0xc0) {
-            const int k = (op >> 3) & 7;
-            const int st0 = fpu_st(0);
-            const int sti = fpu_st(op & 7);
-            if (k == 2 || k == 3) {
-                S::com(st0, sti);
-                if (k == 3) S::pop();
-            } else {
-                S::binop(k, st0, sti);
-            }
+            arith((op >> 3) & 7, fpu_st(0), fpu_st(op & 7));
             return;
         }
         const UINT32 off = ea(op);
@@ -185,7 +188,7 @@ template <class S> struct fpu_esc {
         case 0xe1: S::fabs(); return;
         case 0xe4:
             S::ldconst(FP_SCRATCH, 6);
-            S::com(st0, FP_SCRATCH);
+            com(st0, FP_SCRATCH);
             return;
         case 0xe5: S::fxam(); return;
         case 0xe8: case 0xe9: case 0xea: case 0xeb: case 0xec: case 0xed:
@@ -274,7 +277,7 @@ template <class S> struct fpu_esc {
             case 0xd8: fcmov(op, cc_p()); return;
             }
             if (op == 0xe9) {
-                S::com(fpu_st(0), fpu_st(1));
+                com(fpu_st(0), fpu_st(1));
                 S::pop();
                 S::pop();
             }
@@ -301,7 +304,7 @@ template <class S> struct fpu_esc {
             case 0xd0: fcmov(op, !cc_na()); return;
             case 0xd8: fcmov(op, !cc_p()); return;
             case 0xe8:
-            case 0xf0: S::comi(fpu_st(0), fpu_st(op & 7)); return;
+            case 0xf0: comi(fpu_st(0), fpu_st(op & 7)); return;
             }
             return;
         }
@@ -329,12 +332,8 @@ template <class S> struct fpu_esc {
         fpu_check_mf();
         if (op >= 0xc0) {
             const int k = (op >> 3) & 7;
-            if (k == 2 || k == 3) {
-                S::com(fpu_st(0), fpu_st(op & 7));
-                if (k == 3) S::pop();
-            } else {
-                binop_sti(op);
-            }
+            if (k == 2 || k == 3) arith(k, fpu_st(0), fpu_st(op & 7));
+            else binop_sti(op);
             return;
         }
         const UINT32 off = ea(op);
@@ -359,7 +358,7 @@ template <class S> struct fpu_esc {
                 return;
             case 0xe0:
             case 0xe8:
-                S::com(fpu_st(0), sti);
+                com(fpu_st(0), sti);
                 if (op & 0x08) S::pop();
                 return;
             }
@@ -395,12 +394,12 @@ template <class S> struct fpu_esc {
         if (op >= 0xc0) {
             switch (op & 0xf8) {
             case 0xd0:
-                S::com(fpu_st(0), fpu_st(op & 7));
+                com(fpu_st(0), fpu_st(op & 7));
                 S::pop();
                 return;
             case 0xd8:
                 if (op == 0xd9) {
-                    S::com(fpu_st(0), fpu_st(1));
+                    com(fpu_st(0), fpu_st(1));
                     S::pop();
                     S::pop();
                 }
@@ -440,7 +439,7 @@ template <class S> struct fpu_esc {
                 return;
             case 0xe8:
             case 0xf0:
-                S::comi(fpu_st(0), sti);
+                comi(fpu_st(0), sti);
                 S::pop();
                 return;
             }

@@ -86,14 +86,6 @@ template <bool kExact> struct fpu_hostdbl {
         if (R(a) == R(b)) return 2;
         return R(a) < R(b) ? 1 : 0;
     }
-    static void com(int a, int b) {
-        static constexpr UINT16 cc[4] = {0, FP_C0, FP_C3, FP_C3 | FP_C2 | FP_C0};
-        FPU_STATUSWORD = (UINT16)((FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C0)) | cc[compare(a, b)]);
-    }
-    static void comi(int a, int b) {
-        static constexpr UINT8 fl[4] = {0, C_FLAG, Z_FLAG, Z_FLAG | P_FLAG | C_FLAG};
-        CPU_FLAGL = (UINT8)((CPU_FLAGL & ~(Z_FLAG | P_FLAG | C_FLAG)) | fl[compare(a, b)]);
-    }
 
     // ---- loads ----------------------------------------------------------------
 

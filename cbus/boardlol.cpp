@@ -1,0 +1,58 @@
+// Little Orchestra L: OPNA record 0 as a plain OPN with built-in generators
+// only; the pan registers are the board's wiring, so guest pan writes are
+// ignored.
+#include "cbus/boardlol.h"
+#include "cbus/opnport.h"
+#include "sound/fmtimer.h"
+#include "sound/sound.h"
+#include "sound/soundrom.h"
+
+namespace {
+
+void setfmpan(POPNA opna, UINT8 pan) {
+    for (UINT r = 0xb4; r <= 0xb6; r++) {
+        opngen_setreg(&opna->opngen, 0, r, pan);
+    }
+}
+
+void lol_o18a(UINT port, UINT8 dat) {
+    POPNA opna = &g_opna[0];
+    const UINT addr = opna->s.addrl;
+    if ((addr & 0xb4) == 0xb4) {
+        return;
+    }
+    S98_put(0, addr, dat);
+    opnport<0>::o2(port, dat);
+}
+
+constexpr IOOUT lol_o[4] = {opnport<0>::o0, lol_o18a, nullptr, nullptr};
+
+} // namespace
+
+void boardlol_reset(const VQ7CFG* pConfig) {
+    POPNA opna = &g_opna[0];
+    const UINT8 opt = pConfig->snd26opt;
+    // timers, SSG and FM; the data port logs the writes itself
+    opna_reset(opna, 0x07);
+    opna_timer(opna, opnboard_irqbyte(opt), NEVENT_FMTIMERA, NEVENT_FMTIMERB);
+    opngen_setcfg(&opna->opngen, 3, OPN_STEREO | 0x07);
+    setfmpan(opna, 0x40);
+    soundrom_loadex(opt & 7, "26");
+    opna->s.base = (opt & 0x10) ? 0x000 : 0x100;
+}
+
+void boardlol_bind() {
+    POPNA opna = &g_opna[0];
+    for (UINT ch = 0; ch < 3; ch++) {
+        psggen_setpan(&opna->psg, ch, 1);
+    }
+    psggen_restore(&opna->psg);
+    setfmpan(opna, 0x80);
+    sound_streamregist(&opna->opngen, opngen_getpcm);
+    sound_streamregist(&opna->psg, psggen_getpcm);
+    cbuscore_attachsndex(0x188 - opna->s.base, lol_o, opnport<0>::inp);
+}
+
+void boardlol_unbind() {
+    cbuscore_detachsndex(0x188 - g_opna[0].s.base);
+}
