@@ -2,6 +2,7 @@
 // machine changes; a load that still fails puts back what was there.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "cpucore.h"
 #include "cpumem.h"
@@ -421,6 +422,7 @@ int statsave_load_d(void)
     STATSTAGE st{};
     st.msg = msg;
     st.msgsize = sizeof(msg);
+    st.loading = true;
     if (!readfile(m_strStateFilename, st.file)) {
         std::fprintf(stderr, "%s: cannot read the state file\n", m_strStateFilename);
         return STATFLAG_FAILURE;
@@ -444,6 +446,7 @@ int statsave_load_d(void)
     back.msg = nullptr;
     back.msgsize = 0;
     back.trusted = true;
+    back.loading = true;
     back.file.swap(backup);
     if (check(back) >= 0) {
         apply(back);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cpucore.h"
 #include "cpumem.h"
@@ -33,8 +34,12 @@
 #include "sound/cs4231.h"
 #include "sound/fmboard.h"
 #include "sound/fmtimer.h"
+#include "cbus/amd98.h"
+#include "cbus/board14.h"
+#include "cbus/boardsb16.h"
 #include "sound/pcm86.h"
 #include "x/commng.h"
+#include "x/ext/opl3_state.h"
 #include "x/ext/opna_state.h"
 
 namespace {
@@ -415,7 +420,7 @@ int check_dma(STATSTAGE &st, const STATSECTION &sec)
     int ret = 0;
     for (UINT c = 0; c < 4; c++) {
         for (UINT k = 0; k < 3; k++) {
-            if (dmaprocbyid(rd32(img + c * DMACHSIZE + 24 + k * 4)) == nullptr) {
+            if (st.loading && dmaprocbyid(rd32(img + c * DMACHSIZE + 24 + k * 4)) == nullptr) {
                 ret |= STATFLAG_WARNING;
             }
         }
@@ -518,7 +523,7 @@ const EVTPROC evtprocs[] = {
     {ID4("ecdw"), cdchange_timeoutproc}, {ID4("escs"), scsiioint},       {ID4("eide"), ideioint},
     {ID4("eid2"), ideioint2},       {ID4("ecsd"), cs4231_dma},         {ID4("emd0"), midiwaitout},
     {ID4("emd1"), midiint},         {ID4("epk1"), pc9861ch1cb},        {ID4("epk2"), pc9861ch2cb},
-    {ID4("ems0"), smpu98_midiwaitout}, {ID4("ems1"), smpu98_midiint},
+    {ID4("ems0"), smpu98_midiwaitout}, {ID4("ems1"), smpu98_midiint}, {ID4("ectd"), ct1741_dma},
 };
 
 struct NEVTITEMIMG {
@@ -597,7 +602,8 @@ int check_evt(STATSTAGE &st, const STATSECTION &sec)
                 if (num != std::end(evtnums)) {
                     st.dropped[num->num] = true;
                 }
-                ret |= STATFLAG_WARNING;
+                // the checker reads no event: only the loader warns of one it leaves out
+                ret |= st.loading ? STATFLAG_WARNING : 0;
                 continue;
             }
             if (seen[num->num]) {
@@ -877,7 +883,8 @@ enum {
 
 // What a board combination has to save; the boards of this build fit in
 // the components it can restore.
-constexpr UINT FMC_BUILT = FMC_OPNA | FMC_PCM86 | FMC_CS4231;
+constexpr UINT FMC_BUILT =
+    FMC_MUSICGEN | FMC_OPNA | FMC_AMD98 | FMC_PCM86 | FMC_CS4231 | FMC_OPL3 | FMC_SB16;
 
 UINT fmcomponents(UINT32 id)
 {
@@ -912,6 +919,11 @@ int save_fm(SFFILEH *sf, const STATROW *row)
     }
     const UINT32 head[2] = {FMMARK, id};
     int ret = statflag_write(&sf->sfh, head, sizeof(head));
+    if (set & FMC_MUSICGEN) {
+        const UINT32 len = sizeof(g_musicgen);
+        ret |= statflag_write(&sf->sfh, &len, sizeof(len));
+        ret |= statflag_write(&sf->sfh, &g_musicgen, sizeof(g_musicgen));
+    }
     for (UINT i = 0; i < FMBOARD_OPNA_MAX; i++) {
         if (set & (0x02u << i)) {
             ret |= opna_sfsave(&g_opna[i], &sf->sfh, &row->e);
@@ -926,6 +938,17 @@ int save_fm(SFFILEH *sf, const STATROW *row)
         const UINT32 len = sizeof(cs4231);
         ret |= statflag_write(&sf->sfh, &len, sizeof(len));
         ret |= statflag_write(&sf->sfh, &cs4231, sizeof(cs4231));
+    }
+    if (set & FMC_AMD98) {
+        ret |= amd98_sfsave(&sf->sfh);
+    }
+    if (set & FMC_OPL3) {
+        ret |= opl3_sfsave_chips(&sf->sfh);
+    }
+    if (set & FMC_SB16) {
+        const UINT32 len = sizeof(g_sb16);
+        ret |= statflag_write(&sf->sfh, &len, sizeof(len));
+        ret |= statflag_write(&sf->sfh, &g_sb16, sizeof(g_sb16));
     }
     return ret;
 }
@@ -974,6 +997,14 @@ int load_fm(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
         fmboard_reset(&vq7cfg, (SOUNDID)id);
     }
     const UINT set = fmcomponents(id);
+    if ((set & FMC_MUSICGEN) && ret == 0) {
+        if (prefixed) {
+            ret |= readprefixed(sfh, &g_musicgen, sizeof(g_musicgen));
+        } else {
+            ret |= statflag_read(sfh, &g_musicgen, sizeof(g_musicgen));
+        }
+        board14_allkeymake();
+    }
     for (UINT i = 0; i < FMBOARD_OPNA_MAX && ret == 0; i++) {
         if (set & (0x02u << i)) {
             ret |= opna_sfload(&g_opna[i], sfh, &sec.row->e);
@@ -995,6 +1026,28 @@ int load_fm(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
             ret |= readprefixed(sfh, &cs4231, sizeof(cs4231));
         } else {
             ret |= statflag_read(sfh, &cs4231, sizeof(cs4231));
+        }
+    }
+    if ((set & FMC_AMD98) && ret == 0) {
+        ret |= amd98_sfload(sfh);
+    }
+    if ((set & FMC_OPL3) && ret == 0) {
+        ret |= opl3_sfload_chips(sfh);
+    }
+    if ((set & FMC_SB16) && ret == 0) {
+        // restored only when its channel, line and ring positions are usable
+        static SB16 rec;
+        if (prefixed) {
+            ret |= readprefixed(sfh, &rec, sizeof(rec));
+        } else {
+            ret |= statflag_read(sfh, &rec, sizeof(rec));
+        }
+        if (ret == 0 && !boardsb16_validstate(rec)) {
+            ret |= STATFLAG_FAILURE;
+        }
+        if (ret == 0) {
+            g_sb16 = rec;
+            boardsb16_loaded();
         }
     }
     if (ret != 0) {

@@ -752,7 +752,8 @@ UINT8 ct1741dmafunc(UINT8 action) {
         s.smpcounter = 0;
         s.smpcounter2 = 0;
         rearm(period());
-        return 1;
+        // the DSP pulls its bytes itself: the pump must leave the channel alone
+        return 0;
     case DMAEXT_BREAK:
         nevent_reset(NEVENT_CT1741);
         *mixer82() &= ~0x03;

@@ -3,6 +3,7 @@
 #include "cbus/ct1745io.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "cbus/boardsb16.h"
 #include "io/iocore.h"

@@ -278,6 +278,9 @@ struct mpu401 {
 
     static UINT8 cmd_9x(UINT8 cmd) {
         setflagbit(m().flag2, cmd);
+        if ((cmd & 0x0e) == 0x02) {
+            makeintclock();     // the timebase factor
+        }
         if (cmd == 0x94 && !(m().flag1 & 0x01)) {
             nevent_reset(NEVENT_MIDIINT);
         } else if (cmd == 0x95) {

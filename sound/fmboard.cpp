@@ -2,12 +2,14 @@
 // generator volumes, the joystick read of the OPN boards and the -86 family's
 // extended-mode switch.
 #include "cbus/amd98.h"
+#include "cbus/board118.h"
 #include "cbus/board14.h"
 #include "cbus/board26k.h"
 #include "cbus/board86.h"
 #include "cbus/boardlol.h"
 #include "cbus/boardmo.h"
 #include "cbus/boardpx.h"
+#include "cbus/boardsb16.h"
 #include "cbus/boardso.h"
 #include "cbus/boardspb.h"
 #include "cbus/boardx2.h"
@@ -24,6 +26,7 @@
 SOUNDID g_nSoundID;
 OPNA g_opna[FMBOARD_OPNA_MAX];
 OPL3 g_opl3[FMBOARD_OPL3_MAX];
+ymf::Instance* g_ymf_opl3[FMBOARD_OPL3_MAX];
 _PCM86 g_pcm86;
 _CS4231 cs4231;
 
@@ -62,6 +65,21 @@ void resetamd98(const VQ7CFG* cfg) {
     amd98_reset();
 }
 
+// The combinations: SB16 first, then the -118 (or its codec), then the -86.
+template <void (*R1)(const VQ7CFG*), void (*R2)(const VQ7CFG*), void (*R3)(const VQ7CFG*)>
+void reset3(const VQ7CFG* cfg) {
+    R1(cfg);
+    R2(cfg);
+    R3(cfg);
+}
+template <void (*F1)(), void (*F2)(), void (*F3)()>
+void run3(void) {
+    F1();
+    F2();
+    F3();
+}
+void nothing() {}
+
 // The combinations whose board code exists. The -14's reset runs for every
 // identifier (below); its row only binds.
 constexpr BOARDROW boards[] = {
@@ -80,6 +98,30 @@ constexpr BOARDROW boards[] = {
     {SOUNDID_PX2, boardpx2_reset, boardpx2_bind, boardpx2_unbind},
     {SOUNDID_AMD98, resetamd98, amd98_bind, amd98_unbind},
     {SOUNDID_SOUNDORCHESTRAV, resetsov, boardso_bind, boardso_unbind},
+    {SOUNDID_PC_9801_118, board118_reset, board118_bind, board118_unbind},
+    {SOUNDID_MATE_X_PCM, board118_reset, board118_bind, board118_unbind},
+    {SOUNDID_SB16, boardsb16_reset, boardsb16_bind, boardsb16_unbind},
+    {SOUNDID_PC_9801_86_WSS_SB16, reset3<boardsb16_reset, board118_reset, reset86adpcm>,
+     run3<boardsb16_bind, board118_bind, board86_bind>,
+     run3<boardsb16_unbind, board118_unbind, board86_unbind>},
+    {SOUNDID_WSS_SB16, reset3<boardsb16_reset, board118_reset, resetnone>,
+     run3<boardsb16_bind, board118_bind, nothing>,
+     run3<boardsb16_unbind, board118_unbind, nothing>},
+    {SOUNDID_PC_9801_86_SB16, reset3<boardsb16_reset, reset86adpcm, resetnone>,
+     run3<boardsb16_bind, board86_bind, nothing>,
+     run3<boardsb16_unbind, board86_unbind, nothing>},
+    {SOUNDID_PC_9801_118_SB16, reset3<boardsb16_reset, board118_reset, resetnone>,
+     run3<boardsb16_bind, board118_bind, nothing>,
+     run3<boardsb16_unbind, board118_unbind, nothing>},
+    {SOUNDID_PC_9801_86_118_SB16, reset3<boardsb16_reset, board118_reset, reset86adpcm>,
+     run3<boardsb16_bind, board118_bind, board86_bind>,
+     run3<boardsb16_unbind, board118_unbind, board86_unbind>},
+    {SOUNDID_PC_9801_86_WSS, reset3<board118_reset, reset86adpcm, resetnone>,
+     run3<board118_bind, board86_bind, nothing>, run3<board118_unbind, board86_unbind, nothing>},
+    {SOUNDID_PC_9801_86_118, reset3<board118_reset, reset86adpcm, resetnone>,
+     run3<board118_bind, board86_bind, nothing>, run3<board118_unbind, board86_unbind, nothing>},
+    {SOUNDID_WAVESTAR, reset3<board118_reset, reset86, resetnone>,
+     run3<board118_bind, board86_bind, nothing>, run3<board118_unbind, board86_unbind, nothing>},
 };
 
 const BOARDROW* findboard(SOUNDID id) {
@@ -109,6 +151,8 @@ void fmboard_destruct() {
     for (auto& o : g_opl3) {
         opl3_destruct(&o);
     }
+    board118_finalize();
+    boardsb16_finalize();
 }
 
 void fmboard_reset(const VQ7CFG* pConfig, SOUNDID nSoundID) {

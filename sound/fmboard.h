@@ -7,6 +7,7 @@
 #include "sound/soundid.h"
 #include "sound/pcm86.h"
 #include "sound/cs4231.h"
+#include "sound/ymf/ymf262.h"
 #include "x/ext/opl3.h"
 #include "x/ext/opna.h"
 
@@ -15,6 +16,8 @@ enum { FMBOARD_OPNA_MAX = 5, FMBOARD_OPL3_MAX = 8 };
 extern SOUNDID g_nSoundID;
 extern OPNA g_opna[FMBOARD_OPNA_MAX];
 extern OPL3 g_opl3[FMBOARD_OPL3_MAX];
+// YMF262 cores of the boards: 0 the PC-9801-118's, 1 the Sound Blaster 16's.
+extern ymf::Instance* g_ymf_opl3[FMBOARD_OPL3_MAX];
 
 typedef void (*FMBOARDEXTFN)(UINT enable);
 

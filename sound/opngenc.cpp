@@ -78,7 +78,10 @@ void channleupdate(OPNCH* ch) {
         OPNSLOT* slot = ch->slot + s;
         const int e = ch->extop ? extendslot[s] : 0;
         const UINT kc = ch->kcode[e];
-        const UINT32 inc = ((UINT32)slot->detune1[kc] + ch->keynote[e]) * (UINT32)slot->multiple;
+        // a negative detune larger than a tiny keynote stops at 0 instead of
+        // wrapping to a huge increment
+        const SINT32 dp = slot->detune1[kc] + (SINT32)ch->keynote[e];
+        const UINT32 inc = (UINT32)(dp > 0 ? dp : 0) * (UINT32)slot->multiple;
         slot->freq_inc = (SINT32)(inc >> 1);
         const UINT r = kc >> slot->keyscalerate;
         if (slot->envratio != r) {

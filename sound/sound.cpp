@@ -189,6 +189,19 @@ void sound_streamregist(void* hdl, SOUNDCB cbfn) {
     }
 }
 
+void sound_streamunregist(void* hdl, SOUNDCB cbfn) {
+    if (sndstream.cbreg == nullptr) {
+        return;
+    }
+    CBTBL* out = sndstream.cb;
+    for (const CBTBL* cb = sndstream.cb; cb < sndstream.cbreg; cb++) {
+        if (cb->hdl != hdl || cb->cbfn != cbfn) {
+            *out++ = *cb;
+        }
+    }
+    sndstream.cbreg = out;
+}
+
 void sound_sync() {
     if (sndstream.buffer == nullptr || soundcfg.hzbase == 0) {
         return;

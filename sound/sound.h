@@ -25,6 +25,9 @@ void sound_destroy();
 void sound_reset();
 void sound_changeclock();
 void sound_streamregist(void* hdl, SOUNDCB cbfn);
+// Withdraws every registration of hdl with cbfn (a source that goes away
+// between resets).
+void sound_streamunregist(void* hdl, SOUNDCB cbfn);
 void sound_sync();
 
 // The current processor clock position (accumulated + executed in the slice).

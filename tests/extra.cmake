@@ -35,6 +35,12 @@ if(vq7_fuzz_ok)
   vq7_fuzz(fuzz_bmpdata tests/fuzz/fuzz_bmpdata.cpp common/bmpdata.cpp)
   vq7_fuzz(fuzz_profile tests/fuzz/fuzz_profile.cpp common/profile.cpp common/textfile.cpp
            common/mimpidef.cpp common/qolstr.cpp x/fileaccess.cpp)
+  set(vq7_synth_fuzz_sources sound/morvelle/midimod.cpp sound/morvelle/midicfg.cpp sound/morvelle/midiinst.cpp
+      sound/morvelle/midiout.cpp sound/morvelle/midivoice.cpp sound/morvelle/midimix.cpp
+      sound/morvelle/miditables.cpp common/textfile.cpp common/lstarray.cpp common/qolstr.cpp
+      x/fileaccess.cpp x/paths.cpp)
+  vq7_fuzz(fuzz_synth_patch tests/fuzz/fuzz_synth_patch.cpp ${vq7_synth_fuzz_sources})
+  vq7_fuzz(fuzz_synth_cfg tests/fuzz/fuzz_synth_cfg.cpp ${vq7_synth_fuzz_sources})
 else()
   message(STATUS "clang++ with libFuzzer not found: fuzz tests left out")
 endif()
@@ -88,6 +94,10 @@ if(benchmark_FOUND)
   # x87 sets in a guest loop; run build/bin/bench_fpu by hand.
   add_executable(bench_fpu ${CMAKE_SOURCE_DIR}/tests/bench/fpu_bench.cpp)
   target_link_libraries(bench_fpu PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
+  # OPL generators, one second of all channels per iteration; run
+  # build/bin/bench_sound_opl by hand.
+  add_executable(bench_sound_opl ${CMAKE_SOURCE_DIR}/tests/bench/sound_opl_bench.cpp)
+  target_link_libraries(bench_sound_opl PRIVATE vq7core_ia32 benchmark::benchmark)
 endif()
 
 # Headless runner: a few frames of each machine from the default configuration.
@@ -243,7 +253,7 @@ endif()
 # headless host.
 if(TARGET test_x)
   target_sources(test_x PRIVATE
-    ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/initbl.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp
+    ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp
     ${CMAKE_SOURCE_DIR}/x/kbdtbl.cpp ${CMAKE_SOURCE_DIR}/x/kbdmng.cpp ${CMAKE_SOURCE_DIR}/x/framepace.cpp
     ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
 endif()
@@ -375,6 +385,29 @@ endif()
 # Debug snapshots copy the front end's host record and name files after the
 # configuration file.
 if(TARGET test_debugsnapshot)
-  target_sources(test_debugsnapshot PRIVATE ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/initbl.cpp
-    ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+  target_sources(test_debugsnapshot PRIVATE ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+endif()
+
+# SIMD instructions per host second in guest loops; run build*/bin/bench_simd
+# by hand.
+if(benchmark_FOUND)
+  add_executable(bench_simd ${CMAKE_SOURCE_DIR}/tests/bench/simd_bench.cpp)
+  target_link_libraries(bench_simd PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
+endif()
+
+# SIMD: the tests compare with the host's own SSE4.2 instructions.
+if(TARGET test_simd)
+  target_compile_options(test_simd PRIVATE -msse4.2 -mpopcnt)
+endif()
+
+# Synthesizer: the module reads the front end's timidity-config path.
+if(TARGET test_sound_synth)
+  target_sources(test_sound_synth PRIVATE ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+endif()
+
+# Alternative FM generator and software MIDI synthesizer speed (Google
+# Benchmark): built by the normal build, not a test; run bin/bench_sound_altfm.
+if(benchmark_FOUND)
+  add_executable(bench_sound_altfm ${CMAKE_SOURCE_DIR}/tests/bench/sound_altfm_bench.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+  target_link_libraries(bench_sound_altfm PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
 endif()

@@ -96,6 +96,42 @@ struct _COMMNG {
 };
 typedef struct _COMMNG _commng;
 
+// The null device's operations; back ends take them for the slots they do not
+// implement.
+inline UINT commng_ncread(COMMNG self, UINT8 *data)
+{
+    (void)self;
+    (void)data;
+    return 0;
+}
+inline UINT commng_ncwrite(COMMNG self, UINT8 data)
+{
+    (void)self;
+    (void)data;
+    return 0;
+}
+inline UINT commng_ncready(COMMNG self)
+{
+    (void)self;
+    return 1;
+}
+inline void commng_ncnone(COMMNG self)
+{
+    (void)self;
+}
+inline UINT8 commng_ncgetstat(COMMNG self)
+{
+    (void)self;
+    return 0xf0;
+}
+inline intptr_t commng_ncmsg(COMMNG self, UINT msg, intptr_t param)
+{
+    (void)self;
+    (void)msg;
+    (void)param;
+    return 0;
+}
+
 void commng_initialize(void);
 // Never null unless onReset is set and the port would open a host device.
 COMMNG commng_create(UINT device, BOOL onReset);

@@ -1,6 +1,7 @@
 // One FM operator: phase generator, envelope generator with SSG-EG, output
 // through the log-sine and exponential tables.
 #include <algorithm>
+#include <initializer_list>
 
 #include "sound/altfm/operator.h"
 
@@ -266,14 +267,7 @@ void Operator::EGCalc() {
             }
         }
     }
-    eg_curve_count_++;
-}
-
-inline void Operator::EGStep() {
-    eg_count_ -= eg_count_diff_;
-    if (eg_count_ <= 0) {
-        EGCalc();
-    }
+    eg_curve_count_ = (int)((uint)eg_curve_count_ + 1);
 }
 
 void Operator::KeyOn() {
@@ -294,73 +288,6 @@ void Operator::KeyOff() {
         keyon_ = false;
         ShiftPhase(release);
     }
-}
-
-inline ISample Operator::LogToLin(uint a) const {
-    return a < 8192 ? cltable[a] : 0;
-}
-
-inline uint32 Operator::LFOStep() const {
-    return (uint32)(int32)(((int64_t)pg_diff_lfo_ * chip_->GetPMV()) >> 5);
-}
-
-inline uint Operator::SineIndex(uint32 pg, ISample in) const {
-    return ((pg >> 19) + (uint)(in >> 1)) & 1023;
-}
-
-ISample Operator::Calc(ISample in) {
-    EGStep();
-    out2_ = out_;
-    pg_count_ += pg_diff_;
-    out_ = LogToLin(eg_out_ + sinetable[SineIndex(pg_count_, in)]);
-    dbgopout_ = out_;
-    return out_;
-}
-
-ISample Operator::CalcL(ISample in) {
-    EGStep();
-    out2_ = out_;
-    pg_count_ += pg_diff_ + LFOStep();
-    out_ = LogToLin(eg_out_ + sinetable[SineIndex(pg_count_, in)] + ams_[chip_->GetAML()]);
-    dbgopout_ = out_;
-    return out_;
-}
-
-ISample Operator::CalcN(uint noise) {
-    EGStep();
-    const int lv = std::max(0, 1023 - (tl_out_ + eg_level_)) << 1;
-    // noise bit 0 gives +lv, bit 1 gives -lv
-    const int n = (int)(noise & 1) * -1;
-    out_ = (lv + n) ^ n;
-    dbgopout_ = out_;
-    return out_;
-}
-
-namespace {
-inline int32 feedback(ISample a, ISample b, uint fb) {
-    const int32 x = (int32)((uint32)(a + b) << 17);
-    return (x >> fb) >> 19;
-}
-} // namespace
-
-ISample Operator::CalcFB(uint fb) {
-    EGStep();
-    const ISample in = fb < 31 ? feedback(out_, out2_, fb) : 0;
-    out2_ = out_;
-    pg_count_ += pg_diff_;
-    out_ = LogToLin(eg_out_ + sinetable[((pg_count_ >> 19) + (uint)in) & 1023]);
-    dbgopout_ = out2_;
-    return out2_;
-}
-
-ISample Operator::CalcFBL(uint fb) {
-    EGStep();
-    const ISample in = fb < 31 ? feedback(out_, out2_, fb) : 0;
-    out2_ = out_;
-    pg_count_ += pg_diff_ + LFOStep();
-    out_ = LogToLin(eg_out_ + sinetable[((pg_count_ >> 19) + (uint)in) & 1023] + ams_[chip_->GetAML()]);
-    dbgopout_ = out2_;
-    return out2_;
 }
 
 void Operator::DataSave(RecWriter& w) const {
@@ -413,10 +340,10 @@ void Operator::DataLoad(RecReader& r) {
     eg_out_ = std::clamp(r.i32(), 0, 1023 << 3);
     tl_out_ = std::clamp(r.i32(), 0, 1023);
     eg_rate_ = std::clamp(r.i32(), 0, 63);
-    eg_curve_count_ = r.i32() & 0xffffff;
+    eg_curve_count_ = r.i32();
     ssg_offset_ = std::clamp(r.i32(), 0, 1024);
     ssg_vector_ = std::clamp(r.i32(), -1, 1);
-    ssg_phase_ = std::clamp(r.i32(), 0, 2);
+    ssg_phase_ = std::clamp(r.i32(), -1, 2);
     key_scale_rate_ = r.u32() & 31;
     const uint phase = r.u32();
     eg_phase_ = phase <= off ? EGPhase(phase) : off;

@@ -3,10 +3,29 @@
 // per-chip rate table, feedback, the eight connections and the LFO.
 #pragma once
 
+#include <algorithm>
+
 #include "sound/altfm/fmtypes.h"
 #include "sound/altfm/recio.h"
 
 namespace FM {
+
+// Shared tables (built once by the first Operator).
+namespace tables {
+extern int32 cltable[8192];
+extern uint sinetable[1024];
+extern uint8 notetable[128];
+extern int8 dttable[256];
+extern int8 decaytable1[64][8];
+extern int8 attacktable[64][8];
+extern const int decaytable2[16];
+extern const int ssgenvtable[8][2][3][2];
+extern int pmtable[2][8][256];
+extern uint amtable[2][4][256];
+extern const uint fbtable[8];
+extern int kftable[64];
+void Make();
+} // namespace tables
 
 constexpr int CHIPDATA_SIZE = 276;
 constexpr int OPERATORDATA_SIZE = 144;
@@ -194,21 +213,82 @@ private:
     Chip* chip_;
 };
 
-// Shared tables (built once by the first Operator).
-namespace tables {
-extern int32 cltable[8192];
-extern uint sinetable[1024];
-extern uint8 notetable[128];
-extern int8 dttable[256];
-extern int8 decaytable1[64][8];
-extern int8 attacktable[64][8];
-extern const int decaytable2[16];
-extern const int ssgenvtable[8][2][3][2];
-extern int pmtable[2][8][256];
-extern uint amtable[2][4][256];
-extern const uint fbtable[8];
-extern int kftable[64];
-void Make();
-} // namespace tables
+
+// The per-sample operations, inline for the channel loop.
+
+inline void Operator::EGStep() {
+    eg_count_ -= eg_count_diff_;
+    if (eg_count_ <= 0) {
+        EGCalc();
+    }
+}
+
+inline ISample Operator::LogToLin(uint a) const {
+    return a < 8192 ? tables::cltable[a] : 0;
+}
+
+inline uint32 Operator::LFOStep() const {
+    return (uint32)(int32)(((int64_t)pg_diff_lfo_ * chip_->GetPMV()) >> 5);
+}
+
+inline uint Operator::SineIndex(uint32 pg, ISample in) const {
+    return ((pg >> 19) + (uint)(in >> 1)) & 1023;
+}
+
+inline ISample Operator::Calc(ISample in) {
+    EGStep();
+    out2_ = out_;
+    pg_count_ += pg_diff_;
+    out_ = LogToLin(eg_out_ + tables::sinetable[SineIndex(pg_count_, in)]);
+    dbgopout_ = out_;
+    dbgpgout_ = (int)(pg_count_ >> 19);
+    return out_;
+}
+
+inline ISample Operator::CalcL(ISample in) {
+    EGStep();
+    out2_ = out_;
+    pg_count_ += pg_diff_ + LFOStep();
+    out_ = LogToLin(eg_out_ + tables::sinetable[SineIndex(pg_count_, in)] + ams_[chip_->GetAML()]);
+    dbgopout_ = out_;
+    dbgpgout_ = (int)(pg_count_ >> 19);
+    return out_;
+}
+
+inline ISample Operator::CalcN(uint noise) {
+    EGStep();
+    const int lv = std::max(0, 1023 - (tl_out_ + eg_level_)) << 1;
+    // noise bit 0 gives +lv, bit 1 gives -lv
+    const int n = (int)(noise & 1) * -1;
+    out_ = (lv + n) ^ n;
+    dbgopout_ = out_;
+    return out_;
+}
+
+// Operator 1's own modulation from its last two outputs.
+inline int32 feedback_input(ISample a, ISample b, uint fb) {
+    const int32 x = (int32)((uint32)(a + b) << 17);
+    return (x >> fb) >> 19;
+}
+
+inline ISample Operator::CalcFB(uint fb) {
+    EGStep();
+    const ISample in = fb < 31 ? feedback_input(out_, out2_, fb) : 0;
+    out2_ = out_;
+    pg_count_ += pg_diff_;
+    out_ = LogToLin(eg_out_ + tables::sinetable[((pg_count_ >> 19) + (uint)in) & 1023]);
+    dbgopout_ = out2_;
+    return out2_;
+}
+
+inline ISample Operator::CalcFBL(uint fb) {
+    EGStep();
+    const ISample in = fb < 31 ? feedback_input(out_, out2_, fb) : 0;
+    out2_ = out_;
+    pg_count_ += pg_diff_ + LFOStep();
+    out_ = LogToLin(eg_out_ + tables::sinetable[((pg_count_ >> 19) + (uint)in) & 1023] + ams_[chip_->GetAML()]);
+    dbgopout_ = out2_;
+    return out2_;
+}
 
 } // namespace FM

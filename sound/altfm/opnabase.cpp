@@ -1,5 +1,6 @@
 // Six-channel OPNA base: registers, stereo FM mixing with the LFO, status.
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstdlib>
 
@@ -337,10 +338,10 @@ void OPNABase::DataLoad(RecReader& r) {
     lfocount = r.u32();
     lfodcount = r.u32();
     for (uint& v : fnum) {
-        v = r.u32() & 0x3fff;
+        v = r.u32();
     }
     for (uint& v : fnum3) {
-        v = r.u32() & 0x3fff;
+        v = r.u32();
     }
     const bool hasbuf = r.u8() != 0;
     if (hasbuf && adpcmbuf) {
@@ -351,19 +352,18 @@ void OPNABase::DataLoad(RecReader& r) {
     r.skip(3);
     r.u32();   // the memory size is fixed
     adpcmnotice = r.u32() & 0xff;
-    startaddr = r.u32() & 0x3fffff;
-    stopaddr = r.u32() & 0x7fffff;
-    memaddr = r.u32() & 0x3fffff;
-    limitaddr = r.u32() & 0x7fffff;
+    // every memory access masks the address
+    startaddr = r.u32();
+    stopaddr = r.u32();
+    memaddr = r.u32();
+    limitaddr = r.u32();
     adpcmlevel = r.i32() & 0xff;
-    r.i32();
+    adpcmvolume = std::clamp(r.i32(), 0, 12901);
     adpcmvol = std::clamp(r.i32(), 0, 207243);
-    adpcmvolume = (adpcmvol * adpcmlevel) >> 12;
     deltan = std::clamp<uint>(r.u32(), 256, 65535);
     adplc = std::clamp(r.i32(), -8192, 8192);
-    r.i32();
+    adpld = std::clamp(r.i32(), 0, 1 << 24);
     adplbase = std::min<uint>(r.u32(), 1u << 20);
-    adpld = (int)((uint64_t)adplbase * deltan >> 16);
     adpcmx = std::clamp(r.i32(), -32768, 32767);
     adpcmd = std::clamp(r.i32(), 127, 24576);
     adpcmout = std::clamp(r.i32(), -65536, 65536);

@@ -1,5 +1,6 @@
 // SSG unit: tone, noise and envelope counters in fixed point at the output rate.
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 #include "sound/altfm/psg.h"

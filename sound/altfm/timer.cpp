@@ -1,5 +1,6 @@
 // Timers A and B: periods from the registers, counting in microseconds.
 #include <algorithm>
+#include <initializer_list>
 
 #include "sound/altfm/timer.h"
 

@@ -21,9 +21,14 @@ enum {
     TARGET_CHANOUT = 3   // + channel
 };
 
+// The attenuation table runs on in zeros to the largest index an audible
+// operator can form (415 x 16 + 6656), so that look-ups need no bounds test.
+constexpr int TL_TAB_PADDED = (ENV_QUIET - 1) * 16 + TL_TAB_LEN + 1;
+
+// 16-bit entries keep both tables in the first-level cache.
 struct TABLES {
-    SINT32 tl_tab[TL_TAB_LEN];
-    UINT32 sin_tab[8 * 1024];
+    SINT16 tl_tab[TL_TAB_PADDED];
+    UINT16 sin_tab[8 * 1024];
 };
 
 extern TABLES tables;

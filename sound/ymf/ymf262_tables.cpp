@@ -57,27 +57,27 @@ const SINT8 slot_array[32] = {
 };
 
 void tables_build() {
-    SINT32* tl = tables.tl_tab;
+    SINT16* tl = tables.tl_tab;
     for (int x = 0; x < 256; x++) {
         const double m = std::floor(65536.0 / std::pow(2.0, (x + 1) / 256.0));
         SINT32 n = (SINT32)m;
         n = (n >> 5) + ((n >> 4) & 1);
         n <<= 1;
-        tl[x * 2] = n;
-        tl[x * 2 + 1] = ~n;
+        tl[x * 2] = (SINT16)n;
+        tl[x * 2 + 1] = (SINT16)~n;
         for (int i = 1; i < 13; i++) {
-            tl[x * 2 + i * 512] = n >> i;
-            tl[x * 2 + 1 + i * 512] = ~(n >> i);
+            tl[x * 2 + i * 512] = (SINT16)(n >> i);
+            tl[x * 2 + 1 + i * 512] = (SINT16)~(n >> i);
         }
     }
 
-    UINT32* sn = tables.sin_tab;
+    UINT16* sn = tables.sin_tab;
     for (int i = 0; i < 1024; i++) {
         const double m = std::sin((i * 2 + 1) * M_PI / 1024.0);
         const double o = 8.0 * std::log(1.0 / std::fabs(m)) / std::log(2.0) * 32.0;
         int k = (int)(2.0 * o);
         k = (k >> 1) + (k & 1);
-        sn[i] = (UINT32)(k * 2 + (m >= 0.0 ? 0 : 1));
+        sn[i] = (UINT16)(k * 2 + (m >= 0.0 ? 0 : 1));
     }
     for (int i = 0; i < 1024; i++) {
         sn[1 * 1024 + i] = (i & 512) ? TL_TAB_LEN : sn[i];
@@ -86,8 +86,8 @@ void tables_build() {
         sn[4 * 1024 + i] = (i & 512) ? TL_TAB_LEN : sn[(i * 2) & 1023];
         sn[5 * 1024 + i] = (i & 512) ? TL_TAB_LEN : sn[(i * 2) & 511];
         sn[6 * 1024 + i] = (i & 512) ? 1 : 0;
-        UINT32 v = (i & 512) ? (UINT32)((1023 - i) * 16 + 1) : (UINT32)(i * 16);
-        sn[7 * 1024 + i] = (v > TL_TAB_LEN) ? TL_TAB_LEN : v;
+        const UINT32 v = (i & 512) ? (UINT32)((1023 - i) * 16 + 1) : (UINT32)(i * 16);
+        sn[7 * 1024 + i] = (UINT16)((v > TL_TAB_LEN) ? TL_TAB_LEN : v);
     }
 }
 

@@ -528,10 +528,10 @@ UINT YMF262FlagLoad(Instance* inst, const void* buf, UINT size) {
     img.eg_timer_overflow = c->eg_timer_overflow;
     std::fill(std::begin(img.handlerwords), std::end(img.handlerwords), 0u);
 
-    // Everything that indexes a table or sizes a shift is brought into range.
+    // Everything that indexes a table or sizes a shift is brought into range;
+    // levels and increments may hold any value.
     for (auto& ch : img.P_CH) {
         ch.block_fnum &= 0x1fff;
-        ch.ksl_base = ksl_tab[ch.block_fnum >> 6];
         ch.kcode &= 15;
         ch.extended &= 1;
         for (auto& s : ch.SLOT) {
@@ -555,12 +555,6 @@ UINT YMF262FlagLoad(Instance* inst, const void* buf, UINT size) {
             s.wavetable &= 7u << 10;
             s.waveform_number &= 7;
             calc_rates(&s);
-        }
-    }
-    for (UINT ch = 0; ch < 18; ch++) {
-        const OPL3_CH* own = &img.P_CH[owner(&img, ch)];
-        for (auto& s : img.P_CH[ch].SLOT) {
-            s.TLL = (SINT32)(s.TL + (own->ksl_base >> s.ksl));
         }
     }
     img.lfo_am_depth &= 1;

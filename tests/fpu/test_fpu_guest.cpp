@@ -15,13 +15,19 @@ void run_x87(const char *name, UINT8 fpu_type) {
 
 }  // namespace
 
-TEST(X87Guest, RealModeEverySet) {
-    for (UINT8 t : {0, 1, 2}) run_x87("x87_rm.bin", t);
+// The suites whose values every computing set gives alike, once per set.
+class X87EverySet : public testing::TestWithParam<UINT8> {};
+
+TEST_P(X87EverySet, RealMode) { run_x87("x87_rm.bin", GetParam()); }
+TEST_P(X87EverySet, ProtectedMode) { run_x87("x87_pm.bin", GetParam()); }
+
+std::string set_name(const testing::TestParamInfo<UINT8> &info) {
+    static const char *const names[] = {"Extended", "HostDouble", "ExactInteger"};
+    return names[info.param];
 }
 
-TEST(X87Guest, ProtectedModeEverySet) {
-    for (UINT8 t : {0, 1, 2}) run_x87("x87_pm.bin", t);
-}
+INSTANTIATE_TEST_SUITE_P(X87Guest, X87EverySet,
+                         testing::Values(FPU_TYPE_SOFTFLOAT, FPU_TYPE_HOSTDBL, FPU_TYPE_HOSTDBL2), set_name);
 
 TEST(X87Guest, ExtendedSet) { run_x87("x87_sf.bin", FPU_TYPE_SOFTFLOAT); }
 TEST(X87Guest, HostDoubleSet) { run_x87("x87_db.bin", FPU_TYPE_HOSTDBL); }

@@ -269,6 +269,14 @@ TEST_F(AtaTest, ControllerEdges) {
     out8(TF_CMD, 0x90);
     EXPECT_EQ(in8(TF_ERROR), 0x81);
 
+    // units 0 HDD, 1 none, 2 CD, 3 none: the layout with one CD-ROM drive
+    EXPECT_EQ(mem[0x05ba], 0x01);
+    EXPECT_EQ(in8(0x430), 0x00);    // no slave on channel 0
+    EXPECT_EQ(in8(0x433), 0x00);
+    out8(0x432, 0x01);
+    EXPECT_EQ(in8(0x433), 0x02);    // channel 1 has the CD-ROM drive
+    out8(0x432, 0x00);
+
     // the D0000h-area bits behind 1E8Eh
     out8(0x1e8e, 0x81);
     EXPECT_EQ(in8(0x1e8e), 0x81);

@@ -41,7 +41,7 @@ protected:
 TEST_F(Cs4231Test, StepFromCrystalAndDivider) {
     const struct { UINT8 fmt; UINT32 xtal, div; } cases[] = {
         {0x00, 384000, 48}, {0x01, 264600, 48}, {0x0b, 264600, 6}, {0x0c, 384000, 8},
-        {0x0e, 384000, 40}, {0x07, 264600, 14},
+        {0x0e, 384000, 40}, {0x07, 264600, 12},
     };
     for (const auto& c : cases) {
         cs4231_control(8, c.fmt);

@@ -48,8 +48,15 @@ TEST_F(Tms3631Test, SquareChannelsSoundAtTheirNote) {
     const auto pcm = render(tms3631_getpcm, &tms, RATE);
     const double want = 4 * 5231.0 * RATE / 131072.0;
     EXPECT_NEAR(zerocrossfreq(channel(pcm, 0), RATE), want, want * 0.002);
-    EXPECT_EQ(peak(channel(pcm, 0)), 8 * 384.0);
+    // four quarter steps of one channel: -4..4 times the level
+    EXPECT_EQ(peak(channel(pcm, 0)), 4 * 384.0);
     EXPECT_EQ(channel(pcm, 1), channel(pcm, 0));
+    // both square channels on one note reach -8..8 times the level
+    tms3631_reset(&tms);
+    tms3631_setkey(&tms, 0, 0x3a);
+    tms3631_setkey(&tms, 1, 0x3a);
+    tms3631_setenable(&tms, 0x03);
+    EXPECT_EQ(peak(channel(render(tms3631_getpcm, &tms, 1000), 0)), 8 * 384.0);
 }
 
 TEST_F(Tms3631Test, FootagesAreOctaveSquares) {

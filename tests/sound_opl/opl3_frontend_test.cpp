@@ -44,6 +44,7 @@ TEST(Opl3Frontend, BaseClockByChipKind) {
 
 TEST(Opl3Frontend, BindRebuildsWithNotesKeyedOff) {
     oplgen_initialize(RATE);
+    oplgen_setvol(64);
     static OPL3 o;
     opl3_construct(&o);
     opl3_reset(&o, OPL3_MODE_3812);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,9 @@ TEST_F(StateFile, UnknownEventCallbackIsNotScheduled)
     std::memcpy(&e[timer + 12], "none", 4);
     const std::string path = dir + "/event.sav";
     writebytes(path, join(sf));
+    // the checker does not read the events; the loader warns of the one it leaves out
+    char buf[256];
+    EXPECT_EQ(statsave_check(path.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS);
     EXPECT_EQ(load(path), STATFLAG_WARNING);
     EXPECT_FALSE(nevent_iswork(NEVENT_ITIMER));
 }

@@ -1,5 +1,6 @@
 // OPNA chip front end: register file, routing to a real chip or the built-in
 // generators, status and register reads, and the rebuild after a reset.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,8 +30,13 @@ bool altfm_active(PCOPNA opna) {
     return enable_altfm && opna->altfm;
 }
 
+// Level 0..128 to the generator's decibel scale: 128 is +20, 64 is 0, and
+// 0 mutes (-192).
 int altfm_db(int v) {
-    return (int)(212.0 * std::pow(v / 128.0, 0.12) - 192.0);
+    if (v <= 0) {
+        return -192;
+    }
+    return std::max(-192, (int)(20.0 * std::log2(v / 64.0)));
 }
 
 // With the VR capability the left and right pan bits are swapped.

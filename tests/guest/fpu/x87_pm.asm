@@ -204,35 +204,21 @@ suite_main:
     CHECKW [SCR], 0x0a7f
     fninit
 
-    CASE "a faulting FISTTP leaves the rounding control"
+    ; the store runs past the 64 KB limit of the segment in FS
+%macro FAULTING_STORE 2
+    CASE %1
     fninit
     fld dword [f32_1_5]
     mov ax, SEL_DATA16
     mov fs, ax
-    fisttp dword [fs:0xfffe]
+    %2
     ENDCASE
     EXPECT_FAULT 13, 0
     CHECK_ST_INT 2                  ; nearest, not toward zero
-
-    CASE "a faulting FISTTP m64 leaves the rounding control"
-    fninit
-    fld dword [f32_1_5]
-    mov ax, SEL_DATA16
-    mov fs, ax
-    fisttp qword [fs:0xfffa]
-    ENDCASE
-    EXPECT_FAULT 13, 0
-    CHECK_ST_INT 2
-
-    CASE "a faulting FBSTP leaves the rounding control"
-    fninit
-    fld dword [f32_1_5]
-    mov ax, SEL_DATA16
-    mov fs, ax
-    fbstp [fs:0xfff8]
-    ENDCASE
-    EXPECT_FAULT 13, 0
-    CHECK_ST_INT 2
+%endmacro
+    FAULTING_STORE "a faulting FISTTP leaves the rounding control", {fisttp dword [fs:0xfffe]}
+    FAULTING_STORE "a faulting FISTTP m64 leaves the rounding control", {fisttp qword [fs:0xfffa]}
+    FAULTING_STORE "a faulting FBSTP leaves the rounding control", {fbstp [fs:0xfff8]}
 
     CASE "FISTTP truncates, FIST rounds"
     fninit

@@ -33,8 +33,8 @@ template <int Set> static inline bool simd_has() {
 // Feature bit, then CR0.EM (#UD), then CR0.TS (#NM); nothing else faults.
 template <int Set> static inline void simd_check() {
     if (!simd_has<Set>()) EXCEPTION(UD_EXCEPTION, 0);
-    if (CPU_CR0 & CPU_CR0_EM) EXCEPTION(UD_EXCEPTION, 0);
-    if (CPU_CR0 & CPU_CR0_TS) EXCEPTION(NM_EXCEPTION, 0);
+    const UINT32 cr0 = CPU_CR0;
+    if (cr0 & (CPU_CR0_EM | CPU_CR0_TS)) EXCEPTION((cr0 & CPU_CR0_EM) ? UD_EXCEPTION : NM_EXCEPTION, 0);
 }
 
 // ---- MMX state --------------------------------------------------------------------
@@ -395,6 +395,33 @@ static inline UINT32 mxcsr_rc() { return (CPU_MXCSR >> 13) & 3; }
 static inline SINT32 simd_trunc_i32(double x) {
     if (!(x > -2147483649.0 && x < 2147483648.0)) return std::numeric_limits<SINT32>::min();
     return (SINT32)x;
+}
+
+// An element rounded by MXCSR (Round) or truncated, as a signed dword.
+template <bool Round, typename T> static inline SINT32 simd_to_i32(T x) {
+    if constexpr (Round) x = simd_round_rc(x, mxcsr_rc());
+    return simd_trunc_i32(x);
+}
+// The two low elements of type T of xmm/m (Bytes read) into mm(reg).
+template <int Set, typename T, int Bytes, int Acc, bool Round> static inline void cvt_to_mm() {
+    const UINT32 op = simd_begin<Set, true>();
+    XMM_REG s;
+    xmm_src<Bytes, Acc>(op, s);
+    T v[2];
+    memcpy(v, &s, sizeof(v));
+    MMXREG d;
+    d.d[0] = (UINT32)simd_to_i32<Round>(v[0]);
+    d.d[1] = (UINT32)simd_to_i32<Round>(v[1]);
+    mmx_set(op >> 3, d);
+}
+// The low element of type T of xmm/m into r32(reg).
+template <int Set, typename T, int Acc, bool Round> static inline void cvt_to_r32() {
+    const UINT32 op = simd_begin<Set>();
+    XMM_REG s;
+    xmm_src<sizeof(T), Acc>(op, s);
+    T v;
+    memcpy(&v, &s, sizeof(T));
+    *reg32_b53[op] = (UINT32)simd_to_i32<Round>(v);
 }
 
 // The packed compare predicates 0 to 7; other immediates write nothing.

@@ -14,29 +14,6 @@ inline constexpr auto op_sqrt = [](float, float b) { return std::sqrt(b); };
 inline constexpr auto op_rcp = [](float, float b) { return 1.0f / b; };
 inline constexpr auto op_rsqrt = [](float, float b) { return (float)(1.0 / std::sqrt((double)b)); };
 
-// The single in, rounded by MXCSR (Round) or truncated, as a signed dword.
-template <bool Round> inline SINT32 to_i32(float x) {
-    if constexpr (Round) x = simd_round_rc(x, mxcsr_rc());
-    return simd_trunc_i32(x);
-}
-
-template <bool Round> inline void cvtps2pi() {
-    const UINT32 op = simd_begin<SET_SSE, true>();
-    XMM_REG s;
-    xmm_src<8, ACC_D>(op, s);
-    MMXREG d;
-    d.d[0] = (UINT32)to_i32<Round>(s.f[0]);
-    d.d[1] = (UINT32)to_i32<Round>(s.f[1]);
-    mmx_set(op >> 3, d);
-}
-
-template <bool Round> inline void cvtss2si() {
-    const UINT32 op = simd_begin<SET_SSE>();
-    XMM_REG s;
-    xmm_src<4, ACC_D>(op, s);
-    *reg32_b53[op] = (UINT32)to_i32<Round>(s.f[0]);
-}
-
 }  // namespace
 
 void SSE_MOVAPSmem2xmm() { ps([](XMM_REG &d, const XMM_REG &s) { d = s; }); }
@@ -155,13 +132,13 @@ void SSE_CVTPI2PS() {
     d.f[0] = (float)(SINT32)s.d[0];
     d.f[1] = (float)(SINT32)s.d[1];
 }
-void SSE_CVTPS2PI() { cvtps2pi<true>(); }
-void SSE_CVTTPS2PI() { cvtps2pi<false>(); }
+void SSE_CVTPS2PI() { cvt_to_mm<SET_SSE, float, 8, ACC_D, true>(); }
+void SSE_CVTTPS2PI() { cvt_to_mm<SET_SSE, float, 8, ACC_D, false>(); }
 
 void SSE_CVTSI2SS() {
     const UINT32 op = simd_begin<SET_SSE>();
     const UINT32 v = op >= 0xc0 ? *reg32_b20[op] : cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
     xmm_reg_of(op).f[0] = (float)(SINT32)v;
 }
-void SSE_CVTSS2SI() { cvtss2si<true>(); }
-void SSE_CVTTSS2SI() { cvtss2si<false>(); }
+void SSE_CVTSS2SI() { cvt_to_r32<SET_SSE, float, ACC_D, true>(); }
+void SSE_CVTTSS2SI() { cvt_to_r32<SET_SSE, float, ACC_D, false>(); }

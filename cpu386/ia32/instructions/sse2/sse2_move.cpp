@@ -5,39 +5,13 @@
 
 namespace {
 
-template <bool Round> inline SINT32 d_to_i32(double x) {
-    if constexpr (Round) x = simd_round_rc(x, mxcsr_rc());
-    return simd_trunc_i32(x);
-}
-template <bool Round> inline SINT32 f_to_i32(float x) {
-    if constexpr (Round) x = simd_round_rc(x, mxcsr_rc());
-    return simd_trunc_i32(x);
-}
-
-template <bool Round> inline void cvtpd2pi() {
-    const UINT32 op = simd_begin<SET_SSE2, true>();
-    XMM_REG s;
-    xmm_src<16, ACC_Q>(op, s);
-    MMXREG d;
-    d.d[0] = (UINT32)d_to_i32<Round>(s.d[0]);
-    d.d[1] = (UINT32)d_to_i32<Round>(s.d[1]);
-    mmx_set(op >> 3, d);
-}
-
-template <bool Round> inline void cvtsd2si() {
-    const UINT32 op = simd_begin<SET_SSE2>();
-    XMM_REG s;
-    xmm_src<8, ACC_Q>(op, s);
-    *reg32_b53[op] = (UINT32)d_to_i32<Round>(s.d[0]);
-}
-
 template <bool Round> inline void cvtpd2dq(XMM_REG &d, const XMM_REG &s) {
-    d.ul32[0] = (UINT32)d_to_i32<Round>(s.d[0]);
-    d.ul32[1] = (UINT32)d_to_i32<Round>(s.d[1]);
+    d.ul32[0] = (UINT32)simd_to_i32<Round>(s.d[0]);
+    d.ul32[1] = (UINT32)simd_to_i32<Round>(s.d[1]);
     d.ul64[1] = 0;
 }
 template <bool Round> inline void cvtps2dq(XMM_REG &d, const XMM_REG &s) {
-    for (int i = 0; i < 4; i++) d.ul32[i] = (UINT32)f_to_i32<Round>(s.f[i]);
+    for (int i = 0; i < 4; i++) d.ul32[i] = (UINT32)simd_to_i32<Round>(s.f[i]);
 }
 
 inline void cvtdq2pd(XMM_REG &d, const XMM_REG &s) {
@@ -74,16 +48,16 @@ void SSE2_CVTPI2PD() {
     d.d[0] = (SINT32)s.d[0];
     d.d[1] = (SINT32)s.d[1];
 }
-void SSE2_CVTPD2PI() { cvtpd2pi<true>(); }
-void SSE2_CVTTPD2PI() { cvtpd2pi<false>(); }
+void SSE2_CVTPD2PI() { cvt_to_mm<SET_SSE2, double, 16, ACC_Q, true>(); }
+void SSE2_CVTTPD2PI() { cvt_to_mm<SET_SSE2, double, 16, ACC_Q, false>(); }
 
 void SSE2_CVTSI2SD() {
     const UINT32 op = simd_begin<SET_SSE2>();
     const UINT32 v = op >= 0xc0 ? *reg32_b20[op] : cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
     xmm_reg_of(op).d[0] = (SINT32)v;
 }
-void SSE2_CVTSD2SI() { cvtsd2si<true>(); }
-void SSE2_CVTTSD2SI() { cvtsd2si<false>(); }
+void SSE2_CVTSD2SI() { cvt_to_r32<SET_SSE2, double, ACC_Q, true>(); }
+void SSE2_CVTTSD2SI() { cvt_to_r32<SET_SSE2, double, ACC_Q, false>(); }
 
 void SSE2_CVTPD2PS() {
     xmm_op<SET_SSE2, 16, ACC_Q>([](XMM_REG &d, const XMM_REG &s) {

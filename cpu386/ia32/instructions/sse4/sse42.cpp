@@ -119,31 +119,30 @@ inline UINT32 crc32c(UINT32 c, UINT32 v, int bits) {
     return c;
 }
 
-// No gate, no CR0 check: 21 clocks from a register, 24 from memory.
-template <typename T> void crc32(T *(*regtab)) {
-    const UINT32 op = fetch_b();
-    T v;
+// The r/m source of CRC32 and POPCNT: 21 clocks from a register, 24 from
+// memory.
+template <typename T> T int_source(UINT32 op, T *(*regtab)) {
     if (op >= 0xc0) {
         CPU_WORKCLOCK(21);
-        v = *regtab[op];
-    } else {
-        CPU_WORKCLOCK(24);
-        simd_load<sizeof(T), ACC_D>(v, calc_ea_dst(op));
+        return *regtab[op];
     }
+    CPU_WORKCLOCK(24);
+    T v;
+    simd_load<sizeof(T), ACC_D>(v, calc_ea_dst(op));
+    return v;
+}
+
+// No gate and no CR0 check.
+template <typename T> void crc32(T *(*regtab)) {
+    const UINT32 op = fetch_b();
+    const T v = int_source(op, regtab);
     *reg32_b53[op] = crc32c(*reg32_b53[op], v, sizeof(T) * 8);
 }
 
 template <typename T> void popcnt(T *(*regtab), T *(*dsttab)) {
     if (!simd_has<SET_POPCNT>()) EXCEPTION(UD_EXCEPTION, 0);
     const UINT32 op = fetch_b();
-    T v;
-    if (op >= 0xc0) {
-        CPU_WORKCLOCK(21);
-        v = *regtab[op];
-    } else {
-        CPU_WORKCLOCK(24);
-        simd_load<sizeof(T), ACC_D>(v, calc_ea_dst(op));
-    }
+    const T v = int_source(op, regtab);
     CPU_WORKCLOCK(2);
     *dsttab[op] = (T)std::popcount(v);
     CPU_FLAGL = (UINT8)((CPU_FLAGL & ~SZAPC_FLAG) | (v == 0 ? Z_FLAG : 0));
