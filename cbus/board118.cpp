@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cbus/cs4231io.h"
+#include "cbus/opl3render.h"
 #include "cbus/opnport.h"
 #include "io/iocore.h"
 #include "sound/fmtimer.h"
@@ -142,20 +143,7 @@ UINT8 ymf_i188(UINT) {
 
 UINT8 ymf_i18a(UINT) {
     POPNA opna = opn3();
-    if (opna->s.addrh != 0) {
-        return opna->s.data;
-    }
-    const UINT addr = opna->s.addrl;
-    if (addr == 0x0e) {
-        return fmboard_getjoy(opna);
-    }
-    if (addr < 0x10) {
-        return opna_readRegister(opna, addr);
-    }
-    if (addr == 0xff) {
-        return 0x01;
-    }
-    return opna->s.data;
+    return (opna->s.addrh != 0) ? opna->s.data : opnboard_readdata(opna);
 }
 
 UINT8 ymf_i18c(UINT) {
@@ -212,19 +200,10 @@ void opl3gen_getpcm2(void* hdl, SINT32* pcm, UINT count) {
         oplfm_softvolumereg_R = cs4231.devvolume[0x31];
         oplfm_softvolume_R = softvolume(cs4231.devvolume[0x31]);
     }
-    SINT16 buf[4][256];
-    SINT16* bufs[4] = {buf[0], buf[1], buf[2], buf[3]};
-    while (count) {
-        const UINT n = (count < 256) ? count : 256;
-        std::memset(buf, 0, sizeof(buf));
-        YMF262UpdateOne(chip, bufs, (int)n);
-        for (UINT i = 0; i < n; i++) {
-            pcm[0] += (SINT32)((oplfm_softvolume_L * (gain * (2 * buf[0][i]))) >> 10);
-            pcm[1] += (SINT32)((oplfm_softvolume_R * (gain * (2 * buf[1][i]))) >> 10);
-            pcm += 2;
-        }
-        count -= n;
-    }
+    ymf262_render(chip, pcm, count, [gain](SINT32* out, SINT32 l, SINT32 r) {
+        out[0] += (SINT32)((oplfm_softvolume_L * (gain * (2 * l))) >> 10);
+        out[1] += (SINT32)((oplfm_softvolume_R * (gain * (2 * r))) >> 10);
+    });
 }
 
 void createcore() {

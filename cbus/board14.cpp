@@ -1,9 +1,6 @@
 // PC-9801-14: the key strobe protocol of port 08Ch, the channel mask and the
 // board's timer channel, which counts at 1/8 of the 1996800 Hz base clock in
 // both clock families and interrupts on IRQ 12.
-//
-// The tone generator itself is not in this build: the board keeps the key
-// codes and the mask that a generator would play.
 #include "cbus/board14.h"
 
 #include <climits>
@@ -15,10 +12,13 @@
 #include "pccore.h"
 #include "sound/sound.h"
 #include "sound/soundrom.h"
+#include "sound/tms3631.h"
 
 MUSICGEN g_musicgen;
 
 namespace {
+
+_TMS3631 s_tms3631;
 
 constexpr UINT MUSICGEN_IRQ = 12;
 
@@ -51,6 +51,7 @@ void musicgen_o08c(UINT, UINT8 dat) {
             m.sync = 0;
             sound_sync();
             m.key[m.ch & 7] = dat;
+            tms3631_setkey(&s_tms3631, (UINT8)m.ch, dat);
         } else if (!(dat & 0x40) && (old & 0x40)) {
             m.sync = 1;
             m.ch = (m.ch + 1) & 7;
@@ -67,6 +68,7 @@ UINT8 musicgen_i08e(UINT) { return 0x08; }
 void musicgen_o188(UINT, UINT8 dat) {
     sound_sync();
     g_musicgen.mask = dat;
+    tms3631_setenable(&s_tms3631, dat);
 }
 
 void musicgen_o18c(UINT, UINT8 dat) {
@@ -111,12 +113,14 @@ UINT16 board14_pitcount(void) {
 void board14_reset(const VQ7CFG* pConfig, BOOL enable) {
     (void)pConfig;
     std::memset(&g_musicgen, 0, sizeof(g_musicgen));
+    tms3631_reset(&s_tms3631);
     if (enable) {
         soundrom_load(0xcc000, "14");
     }
 }
 
 void board14_bind(void) {
+    sound_streamregist(&s_tms3631, tms3631_getpcm);
     cbuscore_attachsndex(0x088, musicgen_o0, musicgen_i0);
     cbuscore_attachsndex(0x188, musicgen_o1, musicgen_i1);
 }
@@ -132,4 +136,9 @@ void board14_allkeymake(void) {
         m.ch = 0;
     }
     m.sync = (m.sync != 0) ? 1 : 0;
+    for (UINT ch = 0; ch < 8; ch++) {
+        tms3631_setkey(&s_tms3631, (UINT8)ch, m.key[ch]);
+    }
+    // the mask too, so that a loaded state sounds before the guest writes it again
+    tms3631_setenable(&s_tms3631, m.mask);
 }

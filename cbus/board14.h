@@ -28,7 +28,8 @@ extern MUSICGEN g_musicgen;
 void board14_reset(const VQ7CFG *pConfig, BOOL enable);
 void board14_bind(void);
 void board14_unbind(void);
-// After a state load: brings an out-of-range channel back and re-applies the keys.
+// After a state load: brings an out-of-range channel back and re-applies the
+// keys and the mask to the tone generator.
 void board14_allkeymake(void);
 UINT16 board14_pitcount(void);
 void musicgenint(NEVENTITEM item);

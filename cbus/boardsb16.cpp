@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "cbus/ct1745io.h"
+#include "cbus/opl3render.h"
 #include "cbus/mpu98ii.h"
 #include "cbus/smpu98.h"
 #include "io/dmac.h"
@@ -174,19 +175,10 @@ void opl3gen_getpcm(void* hdl, SINT32* pcm, UINT count) {
     const SINT64 mr = g_sb16.mixregexp[0x31];
     const SINT64 fl = g_sb16.mixregexp[0x34];
     const SINT64 fr = g_sb16.mixregexp[0x35];
-    SINT16 buf[4][256];
-    SINT16* bufs[4] = {buf[0], buf[1], buf[2], buf[3]};
-    while (count) {
-        const UINT n = (count < 256) ? count : 256;
-        std::memset(buf, 0, sizeof(buf));
-        YMF262UpdateOne(chip, bufs, (int)n);
-        for (UINT i = 0; i < n; i++) {
-            pcm[0] += (SINT32)((ml * ((2 * buf[0][i] * v * fl) / 255) / 255) >> 6);
-            pcm[1] += (SINT32)((mr * ((2 * buf[1][i] * v * fr) / 255) / 255) >> 6);
-            pcm += 2;
-        }
-        count -= n;
-    }
+    ymf262_render(chip, pcm, count, [v, ml, mr, fl, fr](SINT32* out, SINT32 a, SINT32 b) {
+        out[0] += (SINT32)((ml * ((2 * a * v * fl) / 255) / 255) >> 6);
+        out[1] += (SINT32)((mr * ((2 * b * v * fr) / 255) / 255) >> 6);
+    });
 }
 
 // A configured line or channel outside the board's choices is refused.

@@ -101,6 +101,9 @@ enum {
     MPUPH_FIRST = 0x80
 };
 
+// The sound board has the PC-9801-118's MIDI pair (port-table slot 10).
+bool mpu401_on118pair(void);
+
 // Values restored from a state file that the engine uses as indexes or
 // counts; false when the record must be reset.
 template <class REC>

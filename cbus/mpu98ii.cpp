@@ -38,7 +38,16 @@ using engine = mpu401<MPU98IIB>;
 
 constexpr UINT8 mpuirqnum[4] = {3, 5, 6, 12};
 
-bool has118pair() {
+void attach4(UINT data, UINT cmd) {
+    iocore_attachout(data, mpu98ii_o0);
+    iocore_attachinp(data, mpu98ii_i0);
+    iocore_attachout(cmd, mpu98ii_o2);
+    iocore_attachinp(cmd, mpu98ii_i2);
+}
+
+} // namespace
+
+bool mpu401_on118pair(void) {
     switch (g_nSoundID) {
     case SOUNDID_PC_9801_118:
     case SOUNDID_PC_9801_118_SB16:
@@ -49,15 +58,6 @@ bool has118pair() {
         return false;
     }
 }
-
-void attach4(UINT data, UINT cmd) {
-    iocore_attachout(data, mpu98ii_o0);
-    iocore_attachinp(data, mpu98ii_i0);
-    iocore_attachout(cmd, mpu98ii_o2);
-    iocore_attachinp(cmd, mpu98ii_i2);
-}
-
-} // namespace
 
 void midiwaitout(NEVENTITEM item) { engine::waitout(item); }
 void midiint(NEVENTITEM item) { engine::tick(item); }
@@ -92,7 +92,7 @@ void mpu98ii_bind(void) {
     if (vq7cfg.mpu_at) {
         attach4(0x330, 0x331);
     }
-    if (has118pair()) {
+    if (mpu401_on118pair()) {
         attach4(cs4231.port[10], cs4231.port[10] + 1);
     }
 }

@@ -9,6 +9,22 @@
 // Interrupt byte of an OPN board option (bits 7-6 line select), timer on.
 constexpr UINT opnboard_irqbyte(UINT8 opt) { return (opt & 0xc0u) | 0x10u; }
 
+// The lower data port of the OPNA boards: joystick, SSG registers, the chip
+// identification at FFh, else the data latch.
+inline UINT8 opnboard_readdata(POPNA opna) {
+    const UINT addr = opna->s.addrl;
+    if (addr == 0x0e) {
+        return fmboard_getjoy(opna);
+    }
+    if (addr < 0x10) {
+        return opna_readRegister(opna, addr);
+    }
+    if (addr == 0xff) {
+        return 0x01;
+    }
+    return opna->s.data;
+}
+
 // Two-port OPN: address/data at B and B + 2.
 template <UINT N>
 struct opnport {
@@ -66,20 +82,7 @@ struct opn86port {
         }
     }
     static UINT8 i0(UINT) { return g_opna[N].s.status; }
-    static UINT8 i2(UINT) {
-        POPNA opna = &g_opna[N];
-        const UINT addr = opna->s.addrl;
-        if (addr == 0x0e) {
-            return fmboard_getjoy(opna);
-        }
-        if (addr < 0x10) {
-            return opna_readRegister(opna, addr);
-        }
-        if (addr == 0xff) {
-            return 0x01;
-        }
-        return opna->s.data;
-    }
+    static UINT8 i2(UINT) { return opnboard_readdata(&g_opna[N]); }
     static UINT8 i4(UINT) {
         POPNA opna = &g_opna[N];
         if (!opna->s.extend) {

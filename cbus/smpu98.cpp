@@ -75,18 +75,6 @@ using engine = mpu401<SMPU98B>;
 
 constexpr UINT8 mpuirqnum[4] = {3, 5, 6, 12};
 
-bool has118pair() {
-    switch (g_nSoundID) {
-    case SOUNDID_PC_9801_118:
-    case SOUNDID_PC_9801_118_SB16:
-    case SOUNDID_PC_9801_86_118_SB16:
-    case SOUNDID_PC_9801_86_118:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void attach4(UINT data, UINT cmd) {
     iocore_attachout(data, smpu98_o0);
     iocore_attachinp(data, smpu98_i0);
@@ -333,10 +321,10 @@ void smpu98_bind(void) {
         if (vq7cfg.mpu_at) {
             attach4(0x330, 0x331);
         }
-        if (has118pair()) {
+        if (mpu401_on118pair()) {
             attach4(cs4231.port[10], cs4231.port[10] + 1);
         }
-    } else if (!mpu98.enable && has118pair()) {
+    } else if (!mpu98.enable && mpu401_on118pair()) {
         attach4(cs4231.port[10], cs4231.port[10] + 1);
         for (COMMNG& cm : cm_smpu98) {
             commng_destroy(cm);

@@ -330,8 +330,9 @@ if(vq7_fuzz_ok AND TARGET test_statsave)
   set_tests_properties(fuzz_statsave_corpus PROPERTIES
     ENVIRONMENT VQ7_FUZZ_CORPUS=${vq7_statsave_corpus} FIXTURES_SETUP statsave_corpus)
   get_target_property(vq7_st_core vq7core_ia32 SOURCES)
-  set(vq7_st_cpp ${vq7_st_core} ${headless_sources} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_statsave.cpp)
+  set(vq7_st_cpp ${vq7_st_core})
   list(FILTER vq7_st_cpp INCLUDE REGEX "\\.cpp$")
+  set(vq7_st_host ${headless_sources} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_statsave.cpp)
   # the debug snapshots take the front end's host record
   list(FILTER vq7_st_cpp EXCLUDE REGEX "/debugsnapshot\\.cpp$")
   set(vq7_st_asm ${vq7_st_core})
@@ -341,8 +342,11 @@ if(vq7_fuzz_ok AND TARGET test_statsave)
   foreach(d IN LISTS LIBUSB_INCLUDE_DIRS)
     list(APPEND vq7_st_incs -isystem ${d})
   endforeach()
+  # the core goes into an archive, so the link takes only what is called, as
+  # the core library does
   set(vq7_st_objs "")
-  foreach(src IN LISTS vq7_st_cpp vq7_st_asm)
+  set(vq7_st_coreobjs "")
+  foreach(src IN LISTS vq7_st_cpp vq7_st_asm vq7_st_host)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
     string(REGEX REPLACE "[/.]" "_" stem ${rel})
     set(obj ${CMAKE_BINARY_DIR}/fuzz/statsave_objs/${stem}.o)
@@ -359,13 +363,23 @@ if(vq7_fuzz_ok AND TARGET test_statsave)
         DEPENDS ${src}
         DEPFILE ${obj}.d)
     endif()
-    list(APPEND vq7_st_objs ${obj})
+    if(src IN_LIST vq7_st_cpp)
+      list(APPEND vq7_st_coreobjs ${obj})
+    else()
+      list(APPEND vq7_st_objs ${obj})
+    endif()
   endforeach()
+  set(lib ${CMAKE_BINARY_DIR}/fuzz/statsave_core.a)
+  add_custom_command(OUTPUT ${lib}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${lib}
+    COMMAND ${CMAKE_AR} qc ${lib} ${vq7_st_coreobjs}
+    COMMAND ${CMAKE_RANLIB} ${lib}
+    DEPENDS ${vq7_st_coreobjs})
   set(exe ${CMAKE_BINARY_DIR}/fuzz/fuzz_statsave)
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${VQ7_CLANGXX} -fsanitize=fuzzer,address,undefined -o ${exe} ${vq7_st_objs}
+    COMMAND ${VQ7_CLANGXX} -fsanitize=fuzzer,address,undefined -o ${exe} ${vq7_st_objs} ${lib}
             -lz -lusb-1.0 -lcrypto -lpthread -lm
-    DEPENDS ${vq7_st_objs}
+    DEPENDS ${vq7_st_objs} ${lib}
     COMMENT "Linking fuzzer fuzz_statsave")
   add_custom_target(fuzz_statsave ALL DEPENDS ${exe})
   add_test(NAME fuzz_statsave COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -print_final_stats=1

@@ -124,12 +124,14 @@ ISample Channel4::Calc() {
 }
 
 ISample Channel4::CalcL() {
-    chip_->SetPMV(pms[chip_->GetPML()]);
+    const int pmv = pms[chip_->GetPML()];
+    const uint aml = chip_->GetAML();
+    chip_->SetPMV(pmv);
     buf[1] = buf[2] = buf[3] = 0;
-    buf[0] = op[0].CalcFBL(fb);
-    *out[0] += op[1].CalcL(*in[0]);
-    *out[1] += op[2].CalcL(*in[1]);
-    return *out[2] + op[3].CalcL(*in[2]);
+    buf[0] = op[0].CalcFBL(fb, pmv, aml);
+    *out[0] += op[1].CalcL(*in[0], pmv, aml);
+    *out[1] += op[2].CalcL(*in[1], pmv, aml);
+    return *out[2] + op[3].CalcL(*in[2], pmv, aml);
 }
 
 ISample Channel4::CalcN(uint noise) {
@@ -143,11 +145,13 @@ ISample Channel4::CalcN(uint noise) {
 }
 
 ISample Channel4::CalcLN(uint noise) {
-    chip_->SetPMV(pms[chip_->GetPML()]);
+    const int pmv = pms[chip_->GetPML()];
+    const uint aml = chip_->GetAML();
+    chip_->SetPMV(pmv);
     buf[1] = buf[2] = buf[3] = 0;
-    buf[0] = op[0].CalcFBL(fb);
-    *out[0] += op[1].CalcL(*in[0]);
-    *out[1] += op[2].CalcL(*in[1]);
+    buf[0] = op[0].CalcFBL(fb, pmv, aml);
+    *out[0] += op[1].CalcL(*in[0], pmv, aml);
+    *out[1] += op[2].CalcL(*in[1], pmv, aml);
     const ISample o = op[3].out_;
     op[3].CalcN(noise);
     return *out[2] + o;

@@ -72,7 +72,7 @@ Operator::Operator()
       eg_count_(0), eg_count_diff_(0), eg_out_(0), tl_out_(0), eg_rate_(0), eg_curve_count_(0), ssg_offset_(0),
       ssg_vector_(0), ssg_phase_(0), key_scale_rate_(0), eg_phase_(off), ams_(amtable[0][0]), ms_(0), tl_(127),
       tl_latch_(127), ar_(0), dr_(0), sr_(0), sl_(0), rr_(0), ks_(0), ssg_type_(0), keyon_(false), amon_(false),
-      param_changed_(true), mute_(false), dbgopout_(0), dbgpgout_(0) {
+      param_changed_(true), mute_(false) {
     MakeTable();
     Reset();
 }
@@ -155,7 +155,6 @@ void Operator::Prepare() {
     }
     ams_ = amtable[type_][amon_ ? (ms_ >> 4) & 3 : 0];
     EGUpdate();
-    dbgopout_ = 0;
 }
 
 void Operator::SSGEnvelope() {

@@ -66,9 +66,9 @@ public:
     void SetChip(Chip* chip) { chip_ = chip; }
 
     ISample Calc(ISample in);
-    ISample CalcL(ISample in);
+    ISample CalcL(ISample in, int pmv, uint aml);
     ISample CalcFB(uint fb);
-    ISample CalcFBL(uint fb);
+    ISample CalcFBL(uint fb, int pmv, uint aml);
     ISample CalcN(uint noise);
     void Prepare();
     void KeyOn();
@@ -98,8 +98,8 @@ public:
 
     int Out() const { return out_; }
     int dbgGetIn2() const { return in2_; }
-    int dbgopout() const { return dbgopout_; }
-    int dbgpgout() const { return dbgpgout_; }
+    int dbgopout() const { return out_; }
+    int dbgpgout() const { return (int)(pg_count_ >> 19); }
     uint ms() const { return ms_; }
     bool amon() const { return amon_; }
     EGPhase phase() const { return eg_phase_; }
@@ -123,7 +123,7 @@ private:
     void SetRate(uint rate);
     ISample LogToLin(uint a) const;
     uint SineIndex(uint32 pg, ISample in) const;
-    uint32 LFOStep() const;
+    uint32 LFOStep(int pmv) const;
 
     Chip* chip_;
     ISample out_, out2_;
@@ -170,9 +170,6 @@ private:
     bool amon_;
     bool param_changed_;
     bool mute_;
-
-    int dbgopout_;
-    int dbgpgout_;
 };
 
 class Channel4 {
@@ -227,8 +224,8 @@ inline ISample Operator::LogToLin(uint a) const {
     return a < 8192 ? tables::cltable[a] : 0;
 }
 
-inline uint32 Operator::LFOStep() const {
-    return (uint32)(int32)(((int64_t)pg_diff_lfo_ * chip_->GetPMV()) >> 5);
+inline uint32 Operator::LFOStep(int pmv) const {
+    return (uint32)(int32)(((int64_t)pg_diff_lfo_ * pmv) >> 5);
 }
 
 inline uint Operator::SineIndex(uint32 pg, ISample in) const {
@@ -240,18 +237,14 @@ inline ISample Operator::Calc(ISample in) {
     out2_ = out_;
     pg_count_ += pg_diff_;
     out_ = LogToLin(eg_out_ + tables::sinetable[SineIndex(pg_count_, in)]);
-    dbgopout_ = out_;
-    dbgpgout_ = (int)(pg_count_ >> 19);
     return out_;
 }
 
-inline ISample Operator::CalcL(ISample in) {
+inline ISample Operator::CalcL(ISample in, int pmv, uint aml) {
     EGStep();
     out2_ = out_;
-    pg_count_ += pg_diff_ + LFOStep();
-    out_ = LogToLin(eg_out_ + tables::sinetable[SineIndex(pg_count_, in)] + ams_[chip_->GetAML()]);
-    dbgopout_ = out_;
-    dbgpgout_ = (int)(pg_count_ >> 19);
+    pg_count_ += pg_diff_ + LFOStep(pmv);
+    out_ = LogToLin(eg_out_ + tables::sinetable[SineIndex(pg_count_, in)] + ams_[aml]);
     return out_;
 }
 
@@ -261,7 +254,6 @@ inline ISample Operator::CalcN(uint noise) {
     // noise bit 0 gives +lv, bit 1 gives -lv
     const int n = (int)(noise & 1) * -1;
     out_ = (lv + n) ^ n;
-    dbgopout_ = out_;
     return out_;
 }
 
@@ -277,17 +269,15 @@ inline ISample Operator::CalcFB(uint fb) {
     out2_ = out_;
     pg_count_ += pg_diff_;
     out_ = LogToLin(eg_out_ + tables::sinetable[((pg_count_ >> 19) + (uint)in) & 1023]);
-    dbgopout_ = out2_;
     return out2_;
 }
 
-inline ISample Operator::CalcFBL(uint fb) {
+inline ISample Operator::CalcFBL(uint fb, int pmv, uint aml) {
     EGStep();
     const ISample in = fb < 31 ? feedback_input(out_, out2_, fb) : 0;
     out2_ = out_;
-    pg_count_ += pg_diff_ + LFOStep();
-    out_ = LogToLin(eg_out_ + tables::sinetable[((pg_count_ >> 19) + (uint)in) & 1023] + ams_[chip_->GetAML()]);
-    dbgopout_ = out2_;
+    pg_count_ += pg_diff_ + LFOStep(pmv);
+    out_ = LogToLin(eg_out_ + tables::sinetable[((pg_count_ >> 19) + (uint)in) & 1023] + ams_[aml]);
     return out2_;
 }
 

@@ -52,7 +52,8 @@ std::vector<UINT8> drumwave(int seed) {
     return f;
 }
 
-// Six FM channels with LFO, three SSG tones with noise and envelope, six drums.
+// Six FM channels (with the LFO on every channel when the argument is 1),
+// three SSG tones with noise and envelope, six drums.
 void BM_AltfmOpnaOneSecond(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "vq7bench_altfm";
     std::filesystem::create_directories(dir);
@@ -65,7 +66,7 @@ void BM_AltfmOpnaOneSecond(benchmark::State& state) {
     OPNA_Init(chip, 7987200, RATE, false, path.c_str());
     auto w = [chip](UINT r, UINT v) { OPNA_SetReg(chip, r, v); };
     w(0x29, 0x80);
-    w(0x22, 0x0b);
+    w(0x22, state.range(0) ? 0x0b : 0x00);
     static const UINT16 fnum[6] = {0x26a, 0x28f, 0x2b6, 0x2df, 0x30b, 0x339};
     for (UINT ch = 0; ch < 6; ch++) {
         const UINT base = (ch < 3) ? ch : 0x100 + ch - 3;
@@ -111,7 +112,7 @@ void BM_AltfmOpnaOneSecond(benchmark::State& state) {
     OPNA_Destruct(chip);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AltfmOpnaOneSecond)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AltfmOpnaOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // 24 voices of a looping 16-bit patch with envelope, tremolo and vibrato.
 void BM_SynthTwentyFourVoices(benchmark::State& state) {

@@ -83,7 +83,7 @@ TEST_F(GuestBoards, PortTable) {
         {SOUNDID_PC_9801_118, 0x0f40, 0, 0, 0x23},
         {SOUNDID_PC_9801_118, 0x148f, 0x00, 0x148e, 0xf3},
         {SOUNDID_PC_9801_118, 0x148c + 1, 0, 0, 0x80},     // the -118's MIDI pair: idle status
-        {SOUNDID_SB16, 0x25d2, 0x22, 0x24d2, 0x00},
+        {SOUNDID_SB16, 0x25d2, 0x22, 0x24d2, 0xfc},   // (FFh + FFh) x 2 after the mixer reset
         {SOUNDID_SB16, 0x26d2, 0, 0, 0xff},
         {SOUNDID_SB16, 0x2dd2, 0, 0, 0x00},
         {SOUNDID_PC_9801_26K, 0x18c, 0, 0, 0xff},
@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, GuestTone,
     ::testing::Values(TONECASE{SOUNDID_PC_9801_26K, VQ7_GUEST_DIR "/boards/opn26k.bin", 0, 487.5},
                       TONECASE{SOUNDID_AMD98, VQ7_GUEST_DIR "/boards/amd98.bin", 1, 487.5},
-                      TONECASE{SOUNDID_SB16, VQ7_GUEST_DIR "/boards/sb16dma.bin", 0, 441.0}));
+                      TONECASE{SOUNDID_SB16, VQ7_GUEST_DIR "/boards/sb16dma.bin", 0, 441.0},
+                      // C of octave 0: 440 x 2^(-9/12 - 3) on the table, bit 16 of the phase
+                      // toggles 16 times per table cycle
+                      TONECASE{SOUNDID_PC_9801_14, VQ7_GUEST_DIR "/boards/board14.bin", 0,
+                               16 * 440.0 * 0.5946035575013605 / 8}));
 
 TEST_F(GuestBoards, MpuNoteOnReachesThePort) {
     boot(SOUNDID_NONE, VQ7_GUEST_DIR "/boards/mpuuart.bin");
