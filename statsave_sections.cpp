@@ -524,6 +524,7 @@ const EVTPROC evtprocs[] = {
     {ID4("eid2"), ideioint2},       {ID4("ecsd"), cs4231_dma},         {ID4("emd0"), midiwaitout},
     {ID4("emd1"), midiint},         {ID4("epk1"), pc9861ch1cb},        {ID4("epk2"), pc9861ch2cb},
     {ID4("ems0"), smpu98_midiwaitout}, {ID4("ems1"), smpu98_midiint}, {ID4("ectd"), ct1741_dma},
+    {ID4("em14"), musicgenint},     {ID4("eamd"), amd98int},
 };
 
 struct NEVTITEMIMG {

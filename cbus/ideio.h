@@ -176,7 +176,7 @@ UINT16 ideio_r16(UINT port);
 void ideio_intr(IDEDRV drv);            // raises IRQ 9 unless nIEN
 UINT ideio_channel(IDEDRV drv);         // 0 or 1
 UINT ideio_unitbit(IDEDRV drv);         // the drive's bit in daplaying
-void ideio_atapisig(IDEDRV drv);      // the ATAPI signature in the task file
+void ideio_atapisig(IDEDRV drv);        // the ATAPI signature in the task file
 
 // Delayed completions (NEVENT_SASIIO).
 void ideioint(NEVENTITEM item);

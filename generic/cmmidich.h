@@ -53,15 +53,27 @@ void midiparser_reset(MIDIPARSER *p, bool shortrunning);
 // is incomplete, 1 for a byte dropped; *done says what is in the buffer.
 UINT midiparser_write(MIDIPARSER *p, UINT8 data, UINT *done);
 
+// Where a MIDI back end sends complete messages; short ones packed first
+// byte lowest.
+struct MIDISINK {
+    void (*shortmsg)(void *arg, UINT32 msg, UINT cnt);
+    void (*longmsg)(void *arg, const UINT8 *msg, UINT size);
+    void *arg;
+};
+
+// A byte of the guest's stream: parsed, recorded in the channel records and,
+// when it completes a message, sent. The result is midiparser_write's.
+UINT midich_write(MIDIPARSER *p, _MIDICH mch[16], const UINT8 index[128], UINT8 data, const MIDISINK &sink);
+
 // Controller number to slot: the table's controllers to slots 1-18, 20h
 // (bank select LSB) to slot 1, every other to slot 0.
 void midich_buildindex(UINT8 index[128]);
 // Keeps what a completed short message says about its channel.
 void midich_record(_MIDICH mch[16], const UINT8 index[128], const UINT8 *msg);
 
-// A newly allocated saved block (the caller frees it), or 0.
-intptr_t midich_getflag(const _MIDICH mch[16]);
-// Takes the records of a saved block of ours; false for any other block.
-bool midich_setflag(_MIDICH mch[16], const UINT8 *blk);
+// COMMSG_GETFLAG: a newly allocated saved block (the caller frees it), or 0.
+// COMMSG_SETFLAG: takes the records of a saved block of ours and plays them
+// to the output (1); any other block changes nothing (0). Other messages: 0.
+intptr_t midich_flagmsg(_MIDICH mch[16], UINT msg, intptr_t param, const MIDISINK &sink);
 // Plays the records to an output: pressure, bend, the controllers, program.
-void midich_replay(const _MIDICH mch[16], void (*send)(void *arg, UINT32 msg, UINT cnt), void *arg);
+void midich_replay(const _MIDICH mch[16], const MIDISINK &sink);

@@ -258,6 +258,12 @@ if(TARGET test_x)
     ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
 endif()
 
+# Communication ports: the synthesizer port's module reads the synthesizer
+# configuration named at start-up.
+if(TARGET test_x_commng)
+  target_sources(test_x_commng PRIVATE ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+endif()
+
 # Front end: the font manager on its own (the headless host has one too).
 add_executable(test_x_fontmng ${CMAKE_SOURCE_DIR}/tests/x/fontmng_test.cc
   ${CMAKE_SOURCE_DIR}/x/fontmng.cpp ${CMAKE_SOURCE_DIR}/common/qolstr.cpp)
@@ -333,8 +339,6 @@ if(vq7_fuzz_ok AND TARGET test_statsave)
   set(vq7_st_cpp ${vq7_st_core})
   list(FILTER vq7_st_cpp INCLUDE REGEX "\\.cpp$")
   set(vq7_st_host ${headless_sources} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_statsave.cpp)
-  # the debug snapshots take the front end's host record
-  list(FILTER vq7_st_cpp EXCLUDE REGEX "/debugsnapshot\\.cpp$")
   set(vq7_st_asm ${vq7_st_core})
   list(FILTER vq7_st_asm INCLUDE REGEX "\\.asm$")
   set(vq7_st_incs -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated -I${CMAKE_SOURCE_DIR}/cpu386

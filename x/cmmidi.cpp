@@ -8,21 +8,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 
 #include "common/qolstr.h"
-#include "sound/sound.h"
 #include "x/oscfg.h"
 
 const char cmmidi_midiout_device[] = "MIDI-OUT device";
 const char cmmidi_midiin_device[] = "MIDI-IN device";
-const char cmmidi_morvelle[] = "MORVELLE";
 
-const UINT8 midictrltbl[18] = {0x00, 0x01, 0x05, 0x07, 0x0a, 0x0b, 0x40, 0x41, 0x42,
-                               0x43, 0x54, 0x5b, 0x5d, 0x5e, 0x47, 0x48, 0x49, 0x4a};
 UINT8 midictrlindex[128];
 
 namespace {
@@ -155,51 +150,6 @@ void longmsg(CMMIDI m, const UINT8 *buf, UINT leng)
     }
 }
 
-UINT8 &ctrlslot(_MIDICH &ch, UINT8 controller)
-{
-    return ch.ctrl[midictrlindex[controller & 0x7f]];
-}
-
-UINT complete2(CMMIDI m)
-{
-    m->buffer[1] &= 0x7f;
-    if ((m->buffer[0] & 0xf0) == 0xc0) {
-        m->mch[m->buffer[0] & 0x0f].prog = m->buffer[1];
-    }
-    m->outfn(m, (UINT32)m->buffer[0] | ((UINT32)m->buffer[1] << 8), 2);
-    m->midictrl = MIDICTRL_READY;
-    return 2;
-}
-
-UINT complete3(CMMIDI m)
-{
-    m->buffer[1] &= 0x7f;
-    m->buffer[2] &= 0x7f;
-    _MIDICH &ch = m->mch[m->buffer[0] & 0x0f];
-    switch (m->buffer[0] & 0xf0) {
-        case 0xb0:
-            if (m->buffer[1] == 0x7b) {
-                ch.press = 0;
-                ch.bend = 0x4000;
-                ctrlslot(ch, 0x01) = 0;
-                ctrlslot(ch, 0x0b) = 127;
-                ctrlslot(ch, 0x40) = 0;
-                ctrlslot(ch, 0x41) = 0;
-                ctrlslot(ch, 0x42) = 0;
-                ctrlslot(ch, 0x43) = 0;
-            } else {
-                ctrlslot(ch, m->buffer[1]) = m->buffer[2];
-            }
-            break;
-        case 0xe0:
-            ch.bend = (UINT16)(m->buffer[1] + m->buffer[2] * 256);
-            break;
-    }
-    m->outfn(m, (UINT32)m->buffer[0] | ((UINT32)m->buffer[1] << 8) | ((UINT32)m->buffer[2] << 16), 3);
-    m->midictrl = MIDICTRL_READY;
-    return 3;
-}
-
 UINT midiread(COMMNG self, UINT8 *data)
 {
     (void)self;
@@ -207,166 +157,27 @@ UINT midiread(COMMNG self, UINT8 *data)
     return 0;
 }
 
-// The parser. The result is the length of the message this byte completed,
-// 0 while one is incomplete, 1 for a byte dropped.
+void sinkshort(void *arg, UINT32 msg, UINT cnt)
+{
+    CMMIDI m = static_cast<CMMIDI>(arg);
+    m->outfn(m, msg, cnt);
+}
+
+void sinklong(void *arg, const UINT8 *msg, UINT size)
+{
+    longmsg(static_cast<CMMIDI>(arg), msg, size);
+}
+
 UINT midiwrite(COMMNG self, UINT8 data)
 {
     CMMIDI m = rec(self);
-    switch (data) {
-        case 0xf8:
-        case 0xfa:
-        case 0xfb:
-        case 0xfc:
-        case 0xfe:
-        case 0xff:
-            return 1;
-    }
-    if (m->midictrl == MIDICTRL_READY) {
-        if (data & 0x80) {
-            m->mpos = 0;
-            switch (data & 0xf0) {
-                case 0xc0:
-                case 0xd0:
-                    m->midictrl = MIDICTRL_2BYTES;
-                    break;
-                case 0x80:
-                case 0x90:
-                case 0xa0:
-                case 0xb0:
-                case 0xe0:
-                    m->midictrl = MIDICTRL_3BYTES;
-                    break;
-                default:
-                    switch (data) {
-                        case 0xf0:
-                            m->midictrl = MIDICTRL_EXCLUSIVE;
-                            break;
-                        case 0xf1:
-                            m->midictrl = MIDICTRL_TIMECODE;
-                            break;
-                        case 0xf2:
-                            m->midictrl = MIDICTRL_SYSTEM;
-                            m->midisyscnt = 3;
-                            break;
-                        case 0xf3:
-                            m->midictrl = MIDICTRL_SYSTEM;
-                            m->midisyscnt = 2;
-                            break;
-                        default:    // F6h finishes at once; F4h, F5h, F7h, F9h, FDh are dropped
-                            return 1;
-                    }
-                    m->buffer[0] = data;
-                    m->mpos = 1;
-                    return 0;
-            }
-            m->midilast = data;
-            m->buffer[0] = data;
-            m->mpos = 1;
-            return 0;
-        }
-        m->buffer[0] = m->midilast;
-        m->buffer[1] = data;
-        m->mpos = 2;
-        if ((m->midilast & 0xe0) == 0xc0) {
-            return complete2(m);
-        }
-        m->midictrl = MIDICTRL_3BYTES;
-        return 0;
-    }
-    m->buffer[m->mpos++] = data;
-    switch (m->midictrl) {
-        case MIDICTRL_2BYTES:
-            return (m->mpos >= 2) ? complete2(m) : 0;
-        case MIDICTRL_3BYTES:
-            return (m->mpos >= 3) ? complete3(m) : 0;
-        case MIDICTRL_EXCLUSIVE:
-            if (data == 0xf7) {
-                longmsg(m, m->buffer, m->mpos);
-                m->midictrl = MIDICTRL_READY;
-                return m->mpos;
-            }
-            if (m->mpos >= MIDI_BUFFER) {
-                m->midictrl = MIDICTRL_READY;
-            }
-            return 0;
-        case MIDICTRL_TIMECODE:
-            if (data == 0x7e || data == 0x7f) {
-                m->midictrl = MIDICTRL_EXCLUSIVE;
-                return 0;
-            }
-            m->midictrl = MIDICTRL_READY;
-            return 2;
-        case MIDICTRL_SYSTEM:
-            if (m->mpos >= m->midisyscnt) {
-                m->midictrl = MIDICTRL_READY;
-                return m->midisyscnt;
-            }
-            return 0;
-    }
-    m->midictrl = MIDICTRL_READY;
-    return 0;
+    return midich_write(&m->parser, m->mch, midictrlindex, data, {sinkshort, sinklong, m});
 }
 
 UINT8 midigetstat(COMMNG self)
 {
     (void)self;
     return 0;
-}
-
-UINT32 le32(const UINT8 *p)
-{
-    return (UINT32)p[0] | ((UINT32)p[1] << 8) | ((UINT32)p[2] << 16) | ((UINT32)p[3] << 24);
-}
-
-void putle32(UINT8 *p, UINT32 v)
-{
-    for (int i = 0; i < 4; i++) {
-        p[i] = (UINT8)(v >> (i * 8));
-    }
-}
-
-// A saved block: the channel records go back and are played to the output.
-intptr_t setflag(CMMIDI m, const UINT8 *blk)
-{
-    if (blk == nullptr || le32(blk) != CMMIDI_FLAGSIZE || le32(blk + 4) != COMSIG_MIDI) {
-        return 0;
-    }
-    std::memcpy(m->mch, blk + 16, sizeof(m->mch));
-    sound_sync();
-    for (UINT n = 0; n < 16; n++) {
-        const _MIDICH &ch = m->mch[n];
-        // values from the file: data bytes only, never a status byte
-        if (ch.press != 0xff) {
-            m->outfn(m, (0xa0 | n) | ((UINT32)(ch.press & 0x7f) << 8), 3);
-        }
-        if (ch.bend != 0xffff) {
-            m->outfn(m, (0xe0 | n) | ((UINT32)(ch.bend & 0x7f) << 8) | ((UINT32)((ch.bend >> 8) & 0x7f) << 16), 3);
-        }
-        for (UINT i = 1; i <= NELEMENTS(midictrltbl); i++) {
-            if (ch.ctrl[i] != 0xff) {
-                m->outfn(m, (0xb0 | n) | ((UINT32)midictrltbl[i - 1] << 8) | ((UINT32)(ch.ctrl[i] & 0x7f) << 16),
-                         3);
-            }
-        }
-        if (ch.prog != 0xff) {
-            m->outfn(m, (0xc0 | n) | ((UINT32)(ch.prog & 0x7f) << 8), 2);
-        }
-    }
-    return 1;
-}
-
-intptr_t getflag(CMMIDI m)
-{
-    UINT8 *blk = static_cast<UINT8 *>(std::malloc(CMMIDI_FLAGSIZE));
-    if (blk == nullptr) {
-        return 0;
-    }
-    putle32(blk + 0, CMMIDI_FLAGSIZE);
-    putle32(blk + 4, COMSIG_MIDI);
-    putle32(blk + 8, 0);
-    putle32(blk + 12, 0);
-    std::memcpy(blk + 16, m->mch, sizeof(m->mch));
-    return reinterpret_cast<intptr_t>(blk);
 }
 
 intptr_t midimsg(COMMNG self, UINT msg, intptr_t param)
@@ -383,12 +194,8 @@ intptr_t midimsg(COMMNG self, UINT msg, intptr_t param)
             }
             return 1;
         }
-        case COMMSG_SETFLAG:
-            return setflag(m, reinterpret_cast<const UINT8 *>(param));
-        case COMMSG_GETFLAG:
-            return getflag(m);
         default:
-            return 0;
+            return midich_flagmsg(m->mch, msg, param, {sinkshort, sinklong, m});
     }
 }
 
@@ -433,11 +240,7 @@ UINT8 moduleindex(const char *module)
 
 void cmmidi_initailize(void)
 {
-    std::memset(midictrlindex, 0, sizeof(midictrlindex));
-    for (UINT i = 0; i < NELEMENTS(midictrltbl); i++) {
-        midictrlindex[midictrltbl[i]] = (UINT8)(i + 1);
-    }
-    midictrlindex[0x20] = 1;
+    midich_buildindex(midictrlindex);
 }
 
 COMMNG cmmidi_create(UINT device, const char *midiout, const char *midiin, const char *module)
@@ -486,8 +289,7 @@ COMMNG cmmidi_create(UINT device, const char *midiout, const char *midiin, const
     m->hmidiin = hin;
     m->hmidiout = hout;
     m->nextstart = monotime();
-    m->midictrl = MIDICTRL_READY;
-    m->midilast = 0x80;
+    midiparser_reset(&m->parser, true);
     m->midimodule = moduleindex(module);
     std::memset(m->mch, 0xff, sizeof(m->mch));
     return &m->cm;

@@ -3,31 +3,16 @@
 // MIDI device.
 #pragma once
 
+#include "generic/cmmidich.h"
 #include "x/commng.h"
-
-enum {
-    MIDI_BUFFER = 1024,
-    MIDI_CTRLSLOTS = 28
-};
 
 // Names of the choices in the port settings (compared ignoring case).
 extern const char cmmidi_midiout_device[];
 extern const char cmmidi_midiin_device[];
-extern const char cmmidi_morvelle[];
 
 enum {
     CMMIDI_MIDIOUT = 0x01,
-    CMMIDI_MIDIIN = 0x02,
-    CMMIDI_MORVELLE = 0x08
-};
-
-enum {
-    MIDICTRL_READY = 0,
-    MIDICTRL_2BYTES,
-    MIDICTRL_3BYTES,
-    MIDICTRL_EXCLUSIVE,
-    MIDICTRL_TIMECODE,
-    MIDICTRL_SYSTEM
+    CMMIDI_MIDIIN = 0x02
 };
 
 enum {
@@ -46,18 +31,6 @@ enum {
     MIDI_OTHER
 };
 
-// One channel's last values (a file format: part of the saved state).
-// 0xff (0xffff for bend) means none yet.
-struct _MIDICH {
-    UINT8 prog;
-    UINT8 press;
-    UINT16 bend;                    // first data byte low, second high
-    UINT8 ctrl[MIDI_CTRLSLOTS];     // slots 1-18: the controllers of midictrltbl
-};
-static_assert(sizeof(_MIDICH) == 32);
-
-enum { CMMIDI_FLAGSIZE = 16 + 16 * 32 };
-
 struct CMMIDIREC;
 typedef CMMIDIREC *CMMIDI;
 typedef void (*MIDIOUTFN)(CMMIDI midi, UINT32 msg, UINT cnt);
@@ -69,16 +42,11 @@ struct CMMIDIREC {
     int hmidiin;
     int hmidiout;           // -1 when none
     SINT64 nextstart;       // monotonic ns before which the next output waits
-    UINT midictrl;
-    UINT midisyscnt;
-    UINT mpos;
-    UINT8 midilast;         // running status
     UINT8 midimodule;
-    UINT8 buffer[MIDI_BUFFER];
+    MIDIPARSER parser;
     _MIDICH mch[16];
 };
 
-extern const UINT8 midictrltbl[18];
 extern UINT8 midictrlindex[128];
 
 // Builds midictrlindex; once at start-up.

@@ -50,40 +50,35 @@ UINT serialread(COMMNG self, UINT8 *data)
     return (read(rec(self)->hdl, data, 1) == 1) ? 1 : 0;
 }
 
-UINT serialwrite(COMMNG self, UINT8 data)
+// One byte out; a refused one counts as an error unless the line is only busy.
+bool sendbyte(CMSER ser, UINT8 data)
 {
-    CMSER ser = rec(self);
-    self->lastdata = data;
-    self->lastdatatime = (UINT)VQ7_TickCount_GetCount();
     const ssize_t r = write(ser->hdl, &data, 1);
     if (r == 1) {
-        self->lastdatafail = 0;
         ser->errors = 0;
-        return 1;
+        return true;
     }
     if (!wouldblock(r)) {
         writeerror(ser);
     }
-    self->lastdatafail = 1;
-    return 0;
+    return false;
 }
 
+UINT serialwrite(COMMNG self, UINT8 data)
+{
+    self->lastdata = data;
+    self->lastdatatime = (UINT)VQ7_TickCount_GetCount();
+    self->lastdatafail = sendbyte(rec(self), data) ? 0 : 1;
+    return self->lastdatafail ? 0 : 1;
+}
+
+// The pending byte stays pending until it goes out, whatever the error.
 UINT serialwriteretry(COMMNG self)
 {
-    if (!self->lastdatafail) {
-        return 1;
-    }
-    CMSER ser = rec(self);
-    const ssize_t r = write(ser->hdl, &self->lastdata, 1);
-    if (r == 1) {
+    if (self->lastdatafail && sendbyte(rec(self), self->lastdata)) {
         self->lastdatafail = 0;
-        ser->errors = 0;
-        return 1;
     }
-    if (!wouldblock(r)) {
-        writeerror(ser);
-    }
-    return 0;
+    return self->lastdatafail ? 0 : 1;
 }
 
 UINT seriallastwritesuccess(COMMNG self)

@@ -168,7 +168,7 @@ void OPNA::SetVolumeRhythmTotal(int db) {
 
 void OPNA::SetVolumeRhythm(int index, int db) {
     db = std::min(db, 20);
-    rhythm[index % 6].volume = -(db * 2 / 3);
+    rhythm[(uint)index % 6].volume = -(db * 2 / 3);
 }
 
 void OPNA::SetReg(uint addr, uint data) {

@@ -54,7 +54,7 @@ public:
     void SetChannelMask(uint mask);
     void SetVolumeADPCM(int db);
     uint8* GetADPCMBuffer() { return adpcmbuf; }
-    Channel4* dbgGetCh(int c) { return &ch[c % 6]; }
+    Channel4* dbgGetCh(int c) { return &ch[(uint)c % 6]; }
 
 protected:
     bool Init(uint c, uint r, bool ipflag);

@@ -81,7 +81,7 @@ void vibrate_update(VOICE v) {
         depth = (int)((int64_t)depth * vb.sweepcount >> 16);
     }
     const int d = depth * miditbl.vibsin12[vb.phase & 63];
-    vb.phase++;
+    vb.phase = (vb.phase + 1) & 63;
     const float step = miditbl.bendhtbl[(d >> 25) + 24] * v->freqnow * miditbl.bendltbl[(d >> 19) & 63] * 4096.0f;
     const int s = (int)std::clamp(step, 0.0f, 16777216.0f);
     v->sampstep = v->sampstep < 0 ? -s : s;

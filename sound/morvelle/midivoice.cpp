@@ -41,7 +41,7 @@ void tremolo_step(VOICE v) {
         }
         depth = (int)((int64_t)depth * t.sweepcount >> 16);
     }
-    t.count += t.step;
+    t.count = (int)((UINT)t.count + (UINT)t.step);   // wraps
     const int i = t.count >> 5;
     int a = miditbl.envsin12q[(i & 0x80) ? 127 - (i & 0x7f) : (i & 0x7f)];
     if (i & 0x100) {

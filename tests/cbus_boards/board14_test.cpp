@@ -88,6 +88,20 @@ TEST_F(Board14, PeriodicModesRepeatOthersFireOnce) {
     }
 }
 
+TEST_F(Board14, RestoredRecordIsReappliedAndBounded) {
+    g_musicgen.key[0] = 0x01;
+    g_musicgen.mask = 0x01;
+    g_musicgen.ch = 99;
+    g_musicgen.sync = 7;
+    board14_allkeymake();
+    EXPECT_EQ(g_musicgen.ch, 0);
+    EXPECT_EQ(g_musicgen.sync, 1);
+    StreamTap tap;
+    tap.regist();
+    const auto pcm = advance(tap, clocks_per_second() / 20);
+    EXPECT_GT(peak(channel(pcm, 0)), 0.0);
+}
+
 TEST_F(Board14, OnlyItsIdentifierBinds) {
     install(SOUNDID_PC_9801_86);
     iocore_out8(0x08c, 0x80);

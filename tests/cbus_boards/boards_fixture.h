@@ -16,6 +16,7 @@
 #include "io/dmac.h"
 #include "io/iocore.h"
 #include "sound/fmboard.h"
+#include "sound/tms3631.h"
 #include "x/commng.h"
 #include "x/ext/opna.h"
 
@@ -79,6 +80,8 @@ protected:
         smpu98_reset(&nomidi);
         fmboard_construct();
         ct1741_initialize(RATE);
+        tms3631_initialize(RATE);
+        tms3631_setvol(vq7cfg.vol14);
         amd98_initialize(RATE);
     }
     void TearDown() override {

@@ -16,6 +16,10 @@
 #include "keystat.h"
 #include "pccore.h"
 #include "sound/sound.h"
+#include "statsave.h"
+#include "cbus/board14.h"
+#include "cbus/boardsb16.h"
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +187,64 @@ TEST_F(GuestSerial, Pc9861kBytesReachThePort) {
     EXPECT_EQ(pc9861k.ch1.pos, 3u);
     // the fake stands in before the first access, so the reset speed applies
     EXPECT_EQ(pc9861k.ch1.clk, (SINT32)(9ull * pccore.realclock / pc9861k.ch1.speed));
+}
+
+// The boards' parts of a state file come back, and a damaged SB16 record is refused.
+TEST_F(GuestBoards, StateFileRestoresTheBoards) {
+    char tmpl[] = "/tmp/vq7boardsXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string path = std::string(tmpl) + "/sb16.sav";
+    auto save = [&path]() {
+        statsave_save(path.c_str());
+        g_u8ControlState = 0;
+        return statsave_save_d();
+    };
+    auto load = [&path]() {
+        statsave_load(path.c_str());
+        g_u8ControlState = 0;
+        return statsave_load_d();
+    };
+    boot(SOUNDID_SB16, VQ7_GUEST_DIR "/boards/sb16dma.bin");
+    runfor(0.02);
+    iocore_out8(0x24d2, 0x30);
+    iocore_out8(0x25d2, 0x80);
+    mpu98.tempo = 77;
+    ASSERT_EQ(save(), 0);
+    iocore_out8(0x25d2, 0x10);
+    mpu98.tempo = 100;
+    EXPECT_EQ(load() & STATFLAG_FAILURE, 0);
+    EXPECT_EQ(g_sb16.mixreg[0x30], 0x80);
+    EXPECT_EQ(g_sb16.mixregexp[0x30], 63u);
+    EXPECT_EQ(mpu98.tempo, 77);
+
+    // the same file with the DSP's channel out of range
+    FILE* fp = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(fp, nullptr);
+    std::vector<UINT8> f;
+    int c;
+    while ((c = std::fgetc(fp)) != EOF) {
+        f.push_back((UINT8)c);
+    }
+    // find the board record by its mixer image: 30h = 80h, 31h-35h = FFh
+    const UINT8 mix[] = {0x80, 0xff, 0xff, 0xff, 0xff, 0xff};
+    size_t at = 0;
+    for (size_t i = 0; i + sizeof(mix) < f.size(); i++) {
+        if (std::memcmp(&f[i], mix, sizeof(mix)) == 0 && i >= 5 + 0x30) {
+            at = i - 5 - 0x30;   // start of the record
+            break;
+        }
+    }
+    ASSERT_NE(at, 0u);
+    f[at + 1] = 7;   // dmach
+    std::fseek(fp, 0, SEEK_SET);
+    std::fwrite(f.data(), 1, f.size(), fp);
+    std::fclose(fp);
+    iocore_out8(0x25d2, 0x10);
+    EXPECT_NE(load() & STATFLAG_FAILURE, 0);
+    EXPECT_EQ(g_sb16.dmach, 3);
+    EXPECT_EQ(g_sb16.mixreg[0x30], 0x10);   // nothing else changed
+    std::remove(path.c_str());
+    rmdir(tmpl);
 }
 
 } // namespace

@@ -1,41 +1,19 @@
 // Printer-port sound adapter: written bytes become step levels in the sound
 // stream at the sample positions of their processor clocks.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
-#include "cpucore.h"
 #include "generic/cmjasts.h"
-#include "headless.h"
 #include "hostends.h"
-#include "pccore.h"
-#include "sound/sound.h"
-#include "x/sndbuf.h"
+#include "stream.h"
 
 namespace {
 
-class Jasts : public ::testing::Test {
+class Jasts : public SoundStream {
 protected:
-    static constexpr UINT RATE = 44100;
-    // Frames of one stream buffer.
-    static size_t frames() { return soundmng_samples(RATE, 100); }
     OscfgGuard guard;
     COMMNG cm = nullptr;
 
     void SetUp() override
     {
-        headless_reset();
-        std::memset(&pccore, 0, sizeof(pccore));
-        pccore.baseclock = PCBASECLOCK25;
-        pccore.multiple = 10;
-        pccore.maxmultiple = 10;
-        pccore.realclock = PCBASECLOCK25 * 10;
-        CPU_BASECLOCK = 0;
-        CPU_REMAINCLOCK = 0;
-        CPU_CLOCK = 0;
-        ASSERT_EQ(sound_create(RATE, 100), (UINT)SUCCESS);
-        sound_changeclock();
-        sound_reset();
+        SoundStream::SetUp();
         vq7oscfg.jastsnd = 1;
         cm = commng_create(COMCREATE_PRINTER, FALSE);
         ASSERT_EQ(cm->connect, (UINT)COMCONNECT_PARALLEL);
@@ -43,28 +21,13 @@ protected:
     void TearDown() override
     {
         commng_destroy(cm);
-        sound_destroy();
+        SoundStream::TearDown();
     }
 
-    // The first processor clock whose sample position is p.
-    static UINT32 clockof(UINT p)
-    {
-        const UINT64 c = (UINT64)p * soundcfg.clockbase;
-        return (UINT32)((c + soundcfg.hzbase - 1) / soundcfg.hzbase);
-    }
     void writeat(UINT32 clock, UINT8 data)
     {
         CPU_CLOCK = clock;
         EXPECT_EQ(cm->write(cm, data), 1u);
-    }
-    // The next whole buffer of the stream (left, right pairs).
-    static std::vector<SINT32> take()
-    {
-        const SINT32 *p = sound_pcmlock();
-        EXPECT_NE(p, nullptr);
-        std::vector<SINT32> v(p, p + frames() * 2);
-        sound_pcmunlock(p);
-        return v;
     }
     // Each sample's left level, after checking the right one matches.
     static std::vector<SINT32> levels(const std::vector<SINT32> &pcm)

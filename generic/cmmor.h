@@ -1,0 +1,28 @@
+// Software-synthesizer port: a MIDI port that plays only through the
+// software synthesizer, on a synthesizer module of its own.
+#pragma once
+
+#include "generic/cmmidich.h"
+#include "sound/morvelle/midiout.h"
+#include "x/commng.h"
+
+struct CMMOR {
+    MIDIMOD morvelle;   // null when none
+    UINT rate;          // the output rate it was made for, 0 when none
+};
+extern CMMOR cmmor;
+
+struct CMMORREC {
+    _COMMNG cm;
+    MIDIHDL midihdl;
+    MIDIPARSER parser;
+    _MIDICH mch[16];
+};
+typedef CMMORREC *CMMORPORT;
+
+void cmmorvelle_initialize(void);
+// Makes a module for rate (with all its instruments) unless it has one for it.
+void cmmorvelle_load(UINT rate);
+void cmmorvelle_unload(void);
+// Null without a module or when the synthesizer output cannot be made.
+COMMNG cmmorvelle_create(void);
