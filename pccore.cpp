@@ -28,6 +28,7 @@
 #include "fdd/fdd_mtr.h"
 #include "cbus/ideio.h"
 #include "fdd/sxsi.h"
+#include "generic/hostdrv.h"
 #include "font/font.h"
 #include "io/artic.h"
 #include "io/fdc.h"
@@ -222,6 +223,7 @@ void pccore_init(void)
     pc9861k_initialize();
     iocore_create();
     ideio_initialize();
+    hostdrv_initialize();
     gpibio_initialize();
 }
 
@@ -229,6 +231,7 @@ void pccore_term(void)
 {
     ideio_deinitialize();
     gpibio_shutdown();
+    hostdrv_deinitialize();
     soundmng_stop();
     sound_term();
     fmboard_destruct();
@@ -526,6 +529,7 @@ void pccore_reset(void)
 
     sys_updates &= SYS_UPDATECFG | SYS_UPDATEOSCFG;
     sysmng_workclockreset();
+    hostdrv_reset();
     timing_reset();
     soundmng_play();
 }
@@ -608,6 +612,7 @@ static void cpu_shutreset(void)
     pcidev_basereset();
 #endif
     ideio_basereset();
+    hostdrv_reset();
     CPU_SHUT();
 }
 

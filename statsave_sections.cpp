@@ -20,6 +20,7 @@
 #include "diskimage/fddfile.h"
 #include "fdd/fdd_mtr.h"
 #include "fdd/sxsi.h"
+#include "generic/hostdrv.h"
 #include "io/dmac.h"
 #include "io/egc.h"
 #include "io/epsonio.h"
@@ -1059,6 +1060,30 @@ int load_fm(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
     return 0;
 }
 
+// ---- host drive ----------------------------------------------------------------------------
+
+int save_hdrv(SFFILEH *sf, const STATROW *row)
+{
+    (void)row;
+    return hostdrv_sfsave(&sf->sfh) ? STATFLAG_FAILURE : 0;
+}
+
+// Empty while the drive was not mounted, else at least its 12-byte head.
+int check_hdrv(STATSTAGE &st, const STATSECTION &sec)
+{
+    if (sec.hdr.size != 0 && (sec.hdr.size < 12 || rd32(sec.data) != 12)) {
+        return fail(st, sec, "size does not fit");
+    }
+    return 0;
+}
+
+int load_hdrv(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
+{
+    (void)st;
+    (void)sec;
+    return hostdrv_sfload(&sf->sfh) ? STATFLAG_FAILURE : 0;
+}
+
 // ---- kinds without contents of their own ---------------------------------------------------
 
 int check_skip(STATSTAGE &st, const STATSECTION &sec)
@@ -1097,7 +1122,7 @@ const STATKIND statsave_kinds[STATFLAG_SXSI + 1] = {
     {save_fdd, check_fdd, load_fdd},        // STATFLAG_FDD
     {save_fm, check_fm, load_fm},           // STATFLAG_FM
     {save_gij, check_gij, load_gij},        // STATFLAG_GIJ
-    {save_none, check_skip, load_skip},     // STATFLAG_HDRV: no host drive in this build
+    {save_hdrv, check_hdrv, load_hdrv},     // STATFLAG_HDRV
     {save_mem, check_mem, load_mem},        // STATFLAG_MEM
     {save_none, check_skip, load_skip},     // STATFLAG_BMS: no row
     {save_sxsi, check_sxsi, load_sxsi},     // STATFLAG_SXSI

@@ -3,10 +3,10 @@
 // interval-timer channel 4 that counts at 1996800 Hz and interrupts on IRQ 13.
 #include "cbus/amd98.h"
 
-#include <climits>
 #include <cstring>
 
 #include "cbus/amd98drum.h"
+#include "cbus/musicgen.h"
 #include "io/iocore.h"
 #include "io/pic.h"
 #include "io/pit.h"
@@ -33,15 +33,7 @@ UINT8 rapids;
 PITCH timerch() { return &pit.ch[4]; }
 
 void setamd98event(UINT32 count, NEVENTPOSITION absolute) {
-    if (count < 9) {
-        count = 0x10000;
-    }
-    UINT64 clk = (UINT64)count * pccore.multiple;
-    if (!(pccore.cpumode & CPUMODE_8MHZ)) {
-        clk = clk * 16 / 13;
-    }
-    nevent_set(NEVENT_MUSICGEN, (clk > (UINT64)INT32_MAX) ? INT32_MAX : (SINT32)clk, amd98int,
-               absolute);
+    musicgen_setevent(count, 8, 1, amd98int, absolute);
 }
 
 void psgwrite(UINT n, UINT reg, UINT8 dat, UINT s98dev) {

@@ -3,10 +3,10 @@
 // both clock families and interrupts on IRQ 12.
 #include "cbus/board14.h"
 
-#include <climits>
 #include <cstring>
 
 #include "cbus/cbuscore.h"
+#include "cbus/musicgen.h"
 #include "io/pic.h"
 #include "io/pit.h"
 #include "pccore.h"
@@ -24,17 +24,9 @@ constexpr UINT MUSICGEN_IRQ = 12;
 
 PITCH timerch() { return &pit.ch[3]; }
 
+// one eighth of the base clock
 void setmusicgenevent(UINT32 count, NEVENTPOSITION absolute) {
-    if (count < 5) {
-        count = 0x10000;
-    }
-    UINT64 clk = (UINT64)count * pccore.multiple;
-    if (!(pccore.cpumode & CPUMODE_8MHZ)) {
-        clk = clk * 16 / 13;
-    }
-    clk *= 8;
-    nevent_set(NEVENT_MUSICGEN, (clk > (UINT64)INT32_MAX) ? INT32_MAX : (SINT32)clk, musicgenint,
-               absolute);
+    musicgen_setevent(count, 4, 8, musicgenint, absolute);
 }
 
 void musicgen_o088(UINT, UINT8 dat) { g_musicgen.porta = dat; }

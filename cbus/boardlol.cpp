@@ -9,12 +9,6 @@
 
 namespace {
 
-void setfmpan(POPNA opna, UINT8 pan) {
-    for (UINT r = 0xb4; r <= 0xb6; r++) {
-        opngen_setreg(&opna->opngen, 0, r, pan);
-    }
-}
-
 void lol_o18a(UINT port, UINT8 dat) {
     POPNA opna = &g_opna[0];
     const UINT addr = opna->s.addrl;
@@ -29,6 +23,16 @@ constexpr IOOUT lol_o[4] = {opnport<0>::o0, lol_o18a, nullptr, nullptr};
 
 } // namespace
 
+void opnboard_bindbuiltin(POPNA opna, UINT8 ssgpan, UINT8 fmpan) {
+    for (UINT ch = 0; ch < 3; ch++) {
+        psggen_setpan(&opna->psg, ch, ssgpan);
+    }
+    psggen_restore(&opna->psg);
+    opnboard_setfmpan(opna, fmpan);
+    sound_streamregist(&opna->opngen, opngen_getpcm);
+    sound_streamregist(&opna->psg, psggen_getpcm);
+}
+
 void boardlol_reset(const VQ7CFG* pConfig) {
     POPNA opna = &g_opna[0];
     const UINT8 opt = pConfig->snd26opt;
@@ -36,20 +40,14 @@ void boardlol_reset(const VQ7CFG* pConfig) {
     opna_reset(opna, 0x07);
     opna_timer(opna, opnboard_irqbyte(opt), NEVENT_FMTIMERA, NEVENT_FMTIMERB);
     opngen_setcfg(&opna->opngen, 3, OPN_STEREO | 0x07);
-    setfmpan(opna, 0x40);
+    opnboard_setfmpan(opna, 0x40);
     soundrom_loadex(opt & 7, "26");
     opna->s.base = (opt & 0x10) ? 0x000 : 0x100;
 }
 
 void boardlol_bind() {
     POPNA opna = &g_opna[0];
-    for (UINT ch = 0; ch < 3; ch++) {
-        psggen_setpan(&opna->psg, ch, 1);
-    }
-    psggen_restore(&opna->psg);
-    setfmpan(opna, 0x80);
-    sound_streamregist(&opna->opngen, opngen_getpcm);
-    sound_streamregist(&opna->psg, psggen_getpcm);
+    opnboard_bindbuiltin(opna, 1, 0x80);
     cbuscore_attachsndex(0x188 - opna->s.base, lol_o, opnport<0>::inp);
 }
 

@@ -3,16 +3,9 @@
 #include "cbus/boardmo.h"
 #include "cbus/opnport.h"
 #include "sound/fmtimer.h"
-#include "sound/sound.h"
 #include "sound/soundrom.h"
 
 namespace {
-
-void setfmpan(POPNA opna) {
-    for (UINT r = 0xb4; r <= 0xb6; r++) {
-        opngen_setreg(&opna->opngen, 0, r, 0x40);
-    }
-}
 
 void mo_o18a(UINT, UINT8 dat) {
     POPNA opna = &g_opna[0];
@@ -67,7 +60,7 @@ void boardmo_reset(const VQ7CFG* pConfig) {
     opna_reset(opna, 0x07);
     opna_timer(opna, opnboard_irqbyte(opt), NEVENT_FMTIMERA, NEVENT_FMTIMERB);
     opngen_setcfg(&opna->opngen, 3, OPN_STEREO | 0x07);
-    setfmpan(opna);
+    opnboard_setfmpan(opna, 0x40);
     opl3_reset(&g_opl3[2], OPL3_MODE_3812);
     opl3_reset(&g_opl3[3], OPL3_MODE_3812);
     soundrom_loadex(opt & 7, "MO");
@@ -76,13 +69,7 @@ void boardmo_reset(const VQ7CFG* pConfig) {
 
 void boardmo_bind() {
     POPNA opna = &g_opna[0];
-    for (UINT ch = 0; ch < 3; ch++) {
-        psggen_setpan(&opna->psg, ch, 2);
-    }
-    psggen_restore(&opna->psg);
-    setfmpan(opna);
-    sound_streamregist(&opna->opngen, opngen_getpcm);
-    sound_streamregist(&opna->psg, psggen_getpcm);
+    opnboard_bindbuiltin(opna, 2, 0x40);
     cbuscore_attachsndex(0x188 - opna->s.base, mo_o, mo_i);
     cbuscore_attachsndex(0x288, mo_o2, mo_i2);
 }

@@ -58,15 +58,6 @@ struct opnport {
 // extended status.
 template <UINT N, bool STATUS2 = false>
 struct opn86port {
-    static void o0(UINT, UINT8 dat) {
-        g_opna[N].s.addrl = dat;
-        g_opna[N].s.data = dat;
-    }
-    static void o2(UINT, UINT8 dat) {
-        POPNA opna = &g_opna[N];
-        opna->s.data = dat;
-        opna_writeRegister(opna, opna->s.addrl, dat);
-    }
     static void o4(UINT, UINT8 dat) {
         POPNA opna = &g_opna[N];
         if (opna->s.extend) {
@@ -81,7 +72,6 @@ struct opn86port {
             opna_writeExtendedRegister(opna, opna->s.addrh, dat);
         }
     }
-    static UINT8 i0(UINT) { return g_opna[N].s.status; }
     static UINT8 i2(UINT) { return opnboard_readdata(&g_opna[N]); }
     static UINT8 i4(UINT) {
         POPNA opna = &g_opna[N];
@@ -101,8 +91,8 @@ struct opn86port {
         }
         return opna->s.data;
     }
-    static constexpr IOOUT out[4] = {o0, o2, o4, o6};
-    static constexpr IOINP inp[4] = {i0, i2, i4, i6};
+    static constexpr IOOUT out[4] = {opnport<N>::o0, opnport<N>::o2, o4, o6};
+    static constexpr IOINP inp[4] = {opnport<N>::i0, i2, i4, i6};
 
     // The -86 family's OPN-compatible / extended switch (fmboard_extreg).
     static void extendchannel(UINT enable) {
@@ -168,3 +158,15 @@ struct opn3438port {
     static constexpr IOOUT out[4] = {o0, o2, o4, o6};
     static constexpr IOINP inp[4] = {i0, i2, i4, i6};
 };
+
+// The Orchestra boards' OPN: their own pan wiring on the built-in generators
+// (FM pan registers written to the generator, not the register image).
+inline void opnboard_setfmpan(POPNA opna, UINT8 pan) {
+    for (UINT r = 0xb4; r <= 0xb6; r++) {
+        opngen_setreg(&opna->opngen, 0, r, pan);
+    }
+}
+
+// Binds such an OPN: SSG channels panned by `ssgpan`, its image re-applied,
+// the FM pan set to `fmpan` and both streams registered directly.
+void opnboard_bindbuiltin(POPNA opna, UINT8 ssgpan, UINT8 fmpan);

@@ -578,7 +578,7 @@ void f_delete(INTRST *is) {
     } else {
         const UINT a = hostdrvs_appendname(&hdp, fcb);
         if (a != 0) {
-            fail(is, a == 2 ? ERR_FILENOTFOUND : a);
+            fail(is, a == 2 ? static_cast<UINT>(ERR_FILENOTFOUND) : a);
             return;
         }
         if ((hdp.file.attr & FILEATTR_DIRECTORY) || !candelete() || hdfs_unlink(hdp.szPath) != SUCCESS) {
@@ -822,7 +822,7 @@ void f_extopen(INTRST *is) {
         hdp.file.size = 0;
         std::memcpy(hdp.file.fcbname, fcbname(is), 11);
     }
-    const UINT slotmode = (cx == 1) ? access + 1 : (HDFMODE_READ | HDFMODE_WRITE);
+    const UINT slotmode = (cx == 1) ? access + 1 : static_cast<UINT>(HDFMODE_READ | HDFMODE_WRITE);
     const UINT e = takeslot(is, fh, std::min<UINT>(slotmode, 3), hdp, ERR_ACCESSDENIED);
     if (e) {
         fail(is, e);

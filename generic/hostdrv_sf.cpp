@@ -58,7 +58,7 @@ int hostdrv_sfsave(STFLAGH sfh) {
         tagHostDrvList rec;
         std::memset(&rec, 0, sizeof(rec));
         rec.file = e.file;
-        std::strncpy(rec.szFilename, e.szFilename, sizeof(rec.szFilename) - 1);
+        std::memcpy(rec.szFilename, e.szFilename, strnlen(e.szFilename, sizeof(rec.szFilename) - 1));
         ret |= statflag_write(sfh, &rec, sizeof(rec));
     }
     return ret ? -1 : 0;

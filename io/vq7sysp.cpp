@@ -9,6 +9,7 @@
 #include "cbus/mpu98ii.h"
 #include "cbus/smpu98.h"
 #include "common/qolstr.h"
+#include "generic/hostdrv.h"
 #include "cpucore.h"
 #include "io/gdc.h"
 #include "io/iocore.h"
@@ -82,23 +83,6 @@ void cmd_multiple(const char *arg1, UINT arg2)
 void cmd_hardwarereset(const char *arg1, UINT arg2)
 {
     pcstat.hardwarereset = 1;
-}
-
-// "open_hostdrv", "close_hostdrv" and "intr_hostdrv" as they answer while the
-// machine has no host drive: mounting is refused, unmounting has nothing to
-// do, and a request is passed on (carry and zero cleared).
-void cmd_openhostdrv(const char *arg1, UINT arg2)
-{
-    vq7sysp_outstr("ng");
-}
-
-void cmd_closehostdrv(const char *arg1, UINT arg2)
-{
-}
-
-void cmd_intrhostdrv(const char *arg1, UINT arg2)
-{
-    CPU_FLAG &= ~(C_FLAG | Z_FLAG);
 }
 
 void cmd_changeclockmul(const char *arg1, UINT arg2)
@@ -260,9 +244,9 @@ const SYSPCMD vq7spcmd[] = {
     {"scsibios", vq7sysp_scsi, nullptr, 0},
     {"scsi_dev", vq7sysp_scsidev, nullptr, 0},
     {"check_hostdrv", cmd_reply, "0.74", 0},
-    {"open_hostdrv", cmd_openhostdrv, nullptr, 0},
-    {"close_hostdrv", cmd_closehostdrv, nullptr, 0},
-    {"intr_hostdrv", cmd_intrhostdrv, nullptr, 0},
+    {"open_hostdrv", hostdrv_mount, nullptr, 0},
+    {"close_hostdrv", hostdrv_unmount, nullptr, 0},
+    {"intr_hostdrv", hostdrv_intr, nullptr, 0},
     {"changeclockmul", cmd_changeclockmul, nullptr, 0},
     {"getconfig", cmd_getconfig, nullptr, 0},
     {"changeconfig", cmd_changeconfig, nullptr, 0},

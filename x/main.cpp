@@ -245,6 +245,9 @@ int run(int argc, char **argv)
 
     setup_signal(SIGINT);
     setup_signal(SIGTERM);
+    // A port device whose reader went away (a MIDI FIFO, a closed pty) must
+    // fail the write and fall back to the null device, not end the program.
+    signal(SIGPIPE, SIG_IGN);
 
     gui_gtk_widget_mainloop();
 

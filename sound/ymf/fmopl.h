@@ -112,7 +112,6 @@ struct FM_OPL {
     SINT32 rate;
     double freqbase;
     double TimerBase;
-    SINT32 phase_modulation;
     SINT32 deltat_out[4];   // delta-T output slots
     UINT32 LFO_AM;
     SINT32 LFO_PM;

@@ -340,6 +340,7 @@ void reset(FM_OPL* c) {
         d->output_pointer = c->deltat_out;
         d->portshift = 5;
         d->output_range = 1 << 23;
+        d->freqbase = c->freqbase;
         YM_DELTAT_ADPCM_Reset(d, 0, 0);
     }
 }

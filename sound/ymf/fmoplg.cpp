@@ -120,12 +120,16 @@ inline SINT32 feedback_op(UINT32 am, OPL_SLOT* s) {
     return s->op1_out[1];
 }
 
-inline SINT32 chan_calc(FM_OPL* c, const STEP& st, OPL_CH* ch) {
-    const SINT32 o1 = feedback_op(st.am, &ch->SLOT[0]);
-    const SINT32 pm = ch->SLOT[0].CON ? 0 : o1;
-    const SINT32 out = (ch->SLOT[0].CON ? o1 : 0) + operator_out(st.am, &ch->SLOT[1], pm);
-    c->phase_modulation = pm;
-    finish(st, ch);
+// The FM channels one after the other: output, then envelope and phase.
+inline SINT32 chan_calc_all(FM_OPL* c, const STEP& st, int count) {
+    SINT32 out = 0;
+    for (int n = 0; n < count; n++) {
+        OPL_CH* ch = &c->P_CH[n];
+        const SINT32 o1 = feedback_op(st.am, &ch->SLOT[0]);
+        out += ch->SLOT[0].CON ? o1 + operator_out(st.am, &ch->SLOT[1], 0)
+                               : operator_out(st.am, &ch->SLOT[1], o1);
+        finish(st, ch);
+    }
     return out;
 }
 
@@ -142,7 +146,6 @@ SINT32 chan_calc_rhythm(FM_OPL* c, const STEP& st, UINT noise) {
     OPL_SLOT* s = &c6->SLOT[0];
     const SINT32 o1 = feedback_op(am, s);
     const SINT32 pm = s->CON ? 0 : o1;
-    c->phase_modulation = pm;
     s++;
     UINT32 env = envelope(am, s);
     if (env < ENV_QUIET) {
@@ -233,12 +236,8 @@ void update(FM_OPL* c, SINT16* buffer, int length) {
         }
         c->eg_cnt += st.ticks;
 
-        SINT32 out = 0;
         const bool rhythmmode = (c->rhythm & 0x20) != 0;
-        const int fmch = rhythmmode ? 6 : 9;
-        for (int n = 0; n < fmch; n++) {
-            out += chan_calc(c, st, &c->P_CH[n]);
-        }
+        SINT32 out = chan_calc_all(c, st, rhythmmode ? 6 : 9);
         if (rhythmmode) {
             out += chan_calc_rhythm(c, st, c->noise_rng & 1);
         }

@@ -270,12 +270,7 @@ void YM_DELTAT_ADPCM_CALC(YM_DELTAT* d) {
 }
 
 void YM_DELTAT_postload(YM_DELTAT* d, const UINT8* regs) {
-    // the start bit is not replayed: the unit resumes from its own state
-    d->volume = 0;
     for (int r = 1; r < 16; r++) {
         YM_DELTAT_ADPCM_Write(d, r, regs[r]);
     }
-    d->reg[0] = regs[0];
 }
-
-void YM_DELTAT_savestate(const YM_DELTAT*) {}

@@ -47,5 +47,5 @@ UINT8 YM_DELTAT_ADPCM_Read(YM_DELTAT* d);
 void YM_DELTAT_ADPCM_Reset(YM_DELTAT* d, int pan, int emulation_mode);
 // One output sample while the unit plays; adds into its output slot.
 void YM_DELTAT_ADPCM_CALC(YM_DELTAT* d);
+// Re-applies registers 1-15 from a register image.
 void YM_DELTAT_postload(YM_DELTAT* d, const UINT8* regs);
-void YM_DELTAT_savestate(const YM_DELTAT* d);

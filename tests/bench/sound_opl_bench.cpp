@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/oplgen.h"
+#include "sound/ymf/fmopl.h"
 #include "sound/ymf/ymf262.h"
 
 namespace {
@@ -99,6 +100,65 @@ void BM_OplGen(benchmark::State& state) {
     state.counters["realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OplGen)->Unit(benchmark::kMillisecond);
+
+// The OPL2 and Y8950 models: all nine channels keyed with feedback, the
+// Y8950 also looping an ADPCM sample; one sample per call as a board would.
+void BM_Opl2(benchmark::State& state) {
+    const bool y8950 = state.range(0) != 0;
+    const int block = (int)state.range(1);
+    fmopl::FM_OPL* c = y8950 ? Y8950Init(3579545, RATE) : YM3812Init(3579545, RATE);
+    std::vector<UINT8> mem(0x8000);
+    for (size_t i = 0; i < mem.size(); i++) {
+        mem[i] = (UINT8)(i * 37 + 11);
+    }
+    auto write = y8950 ? Y8950Write : YM3812Write;
+    auto w = [&](UINT reg, UINT8 v) {
+        write(c, 0, (int)reg);
+        write(c, 1, v);
+    };
+    w(0x01, 0x20);
+    w(0xbd, 0xc0);
+    for (UINT ch = 0; ch < 9; ch++) {
+        const UINT o = (ch / 3) * 8 + ch % 3;
+        for (UINT op = 0; op < 2; op++) {
+            w(0x20 + o + op * 3, (UINT8)(0xe0 | (1 + op + ch % 3)));
+            w(0x40 + o + op * 3, op ? 0x00 : 0x18);
+            w(0x60 + o + op * 3, 0xf2);
+            w(0x80 + o + op * 3, 0x24);
+            w(0xe0 + o + op * 3, (UINT8)(ch & 3));
+        }
+        w(0xc0 + ch, (UINT8)(((ch & 7) << 1) | (ch & 1)));
+        const UINT fnum = 0x180 + ch * 0x20;
+        w(0xa0 + ch, (UINT8)fnum);
+        w(0xb0 + ch, (UINT8)(0x20 | (4 << 2) | (fnum >> 8)));
+    }
+    if (y8950) {
+        Y8950SetDeltaTMemory(c, mem.data(), (int)mem.size());
+        w(0x09, 0x00);
+        w(0x0a, 0x00);
+        w(0x0b, 0xff);
+        w(0x0c, 0x1f);
+        w(0x10, 0x00);
+        w(0x11, 0x40);
+        w(0x12, 0xc0);
+        w(0x07, 0xb0);
+    }
+    std::vector<SINT16> buf((size_t)block);
+    for (auto _ : state) {
+        for (int n = 0; n < RATE; n += block) {
+            (y8950 ? Y8950UpdateOne : YM3812UpdateOne)(c, buf.data(), block);
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    (y8950 ? Y8950Shutdown : YM3812Shutdown)(c);
+}
+BENCHMARK(BM_Opl2)
+    ->ArgNames({"y8950", "block"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 441})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

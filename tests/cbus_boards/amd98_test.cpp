@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "boards_fixture.h"
+#include "cbus/amd98drum.h"
 #include "io/pic.h"
 
 namespace {
@@ -84,6 +85,23 @@ TEST_F(Amd98, TimerOnChannel4InterruptsOnIrq13) {
     iocore_out8(0xdc, 0);
     run(100 * 4);
     EXPECT_TRUE(irqpending(13));
+}
+
+TEST(Amd98Drums, ShorterThanASecondAndEndingOnARisingCrossing) {
+    PMIXTRK trk[AMD98_DRUMS] = {};
+    amd98drum_build(trk, 44100);
+    for (UINT i = 0; i < AMD98_DRUMS; i++) {
+        ASSERT_NE(trk[i].data.sample, nullptr) << i;
+        EXPECT_GT(trk[i].data.samples, 1000u) << i;
+        EXPECT_LT(trk[i].data.samples, 44100u) << i;
+        // it stops where the decayed wave would next rise through zero
+        const SINT16* s = trk[i].data.sample;
+        const UINT n = trk[i].data.samples;
+        EXPECT_LT(std::abs(s[n - 1]), 128) << i;
+        EXPECT_LE(s[n - 1], 0) << i;
+    }
+    amd98drum_free(trk);
+    EXPECT_EQ(trk[0].data.sample, nullptr);
 }
 
 } // namespace

@@ -154,6 +154,9 @@ TEST_P(GuestTone, FrequencyInTheMixedStream) {
 INSTANTIATE_TEST_SUITE_P(
     Boards, GuestTone,
     ::testing::Values(TONECASE{SOUNDID_PC_9801_26K, VQ7_GUEST_DIR "/boards/opn26k.bin", 0, 487.5},
+                      // the same program on the boards whose chip also answers at 188h/18Ah
+                      TONECASE{SOUNDID_PC_9801_118, VQ7_GUEST_DIR "/boards/opn26k.bin", 0, 487.5},
+                      TONECASE{SOUNDID_SPEAKBOARD, VQ7_GUEST_DIR "/boards/opn26k.bin", 0, 487.5},
                       TONECASE{SOUNDID_AMD98, VQ7_GUEST_DIR "/boards/amd98.bin", 1, 487.5},
                       TONECASE{SOUNDID_SB16, VQ7_GUEST_DIR "/boards/sb16dma.bin", 0, 441.0},
                       // C of octave 0: 440 x 2^(-9/12 - 3) on the table, bit 16 of the phase

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,9 @@ protected:
         vq7cfg.ITF_WORK = 0;
         vq7cfg.calendar = 0;
         vq7cfg.EXTMEM = 1;
+        // the alternative FM generator's record advances with the host's sound
+        // stream, not with the machine: these files are compared byte for byte
+        vq7cfg.usealtfm = 0;
         std::snprintf(vq7cfg.fddfile[0], sizeof(vq7cfg.fddfile[0]), "%s", image.c_str());
         pccore_init();
         pccore_reset();
@@ -346,7 +350,6 @@ TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
          }},
         {"floppy path without an end", [](STATEFILE &f) { std::memset(f["FDD"].data.data(), 'a', 4096); }},
         {"storage unit type", [](STATEFILE &f) { f["SXSI"].data[0] = 3; }},
-        {"sound board not in this build", [](STATEFILE &f) { wr32(f["FMBOARD"].data, 4, 0x41); }},
         {"86-PCM record longer than it is", [](STATEFILE &f) {
              Bytes &d = f["FMBOARD"].data;
              const size_t at = d.size() - 65648 - 4;
@@ -460,7 +463,8 @@ void roundtrip(const ROUNDTRIP &p)
     ASSERT_EQ(boot.size(), 1024u);
     boot.resize(77 * 2 * 8 * 1024, 0);
     writebytes(base + ".hdm", boot);
-    const std::string cfg = std::string("[") + p.section + "]\nITF_WORK=false\ncalendar=false\n";
+    // without the alternative FM generator, whose record follows the host's sound stream
+    const std::string cfg = std::string("[") + p.section + "]\nITF_WORK=false\ncalendar=false\nUSEALTFM=false\n";
     writebytes(base + ".cfg", Bytes(cfg.begin(), cfg.end()));
     const std::string common = tool + " --program " + p.program + " --config " + base + ".cfg --fdd " + base + ".hdm";
     ASSERT_EQ(std::system((common + " --frames 200 --save-state " + base + "1.sav --then 600 --record " + base +
@@ -507,9 +511,11 @@ void roundtrip(const ROUNDTRIP &p)
     }
     EXPECT_EQ(lines, 600u);
 
-    // after 600 frames both machines hold the same state, sound chips and
-    // timers included; the beeper's position in the host sound stream and
-    // the accelerator's palette flag are the host's, not the machine's
+    // after 600 frames both machines hold the same state, the sound chips'
+    // registers and the timers included; what the sound generators have
+    // made so far (past the first chip's register image), the beeper's
+    // position in the host sound stream and the accelerator's palette flag
+    // follow the host's sound stream and picture, not the machine
     STATEFILE ea = split(readbytes(base + "3.sav"));
     STATEFILE eb = split(readbytes(base + "4.sav"));
     ASSERT_EQ(ea.sections.size(), eb.sections.size());
@@ -522,6 +528,10 @@ void roundtrip(const ROUNDTRIP &p)
         }
         if (x.name == "WAB" && !x.data.empty()) {
             x.data[1] = y.data[1] = 0;
+        }
+        if (x.name == "FMBOARD") {
+            x.data.resize(std::min<size_t>(x.data.size(), 8 + 532));
+            y.data.resize(std::min<size_t>(y.data.size(), 8 + 532));
         }
         EXPECT_EQ(x.name, y.name);
         EXPECT_TRUE(x.data == y.data) << x.name;

@@ -190,9 +190,11 @@ void resend(POPNA opna, int group, F0 w0, F1 w1) {
     }
 }
 
-// Each group goes to the routing, then to the alternative generator.
+// Each group goes to the routing, then to the alternative generator, unless
+// that holds a state just loaded (register writes would restart its envelopes).
 void restore(POPNA opna) {
-    const bool alt = altfm_active(opna);
+    const bool alt = altfm_active(opna) && !opna->altfmloaded;
+    opna->altfmloaded = false;
     for (int group = RESEND_FM; group <= RESEND_RHYTHM; group++) {
         resend(opna, group, [opna](UINT a, UINT8 d) { route0(opna, a, d); },
                [opna](UINT a, UINT8 d) { route1(opna, a, d); });
@@ -238,6 +240,7 @@ void opna_reset(POPNA opna, UINT8 cCaps) {
             opna->altfm = nullptr;
         }
         opna->altfm = OPNA_Construct();
+        opna->altfmloaded = false;
         if (opna->altfm) {
             char path[MAX_PATH];
             OPNA_Init(opna->altfm, 7987200, vq7cfg.samplingrate, false, "");
@@ -416,7 +419,10 @@ UINT8 opna_read3438ExtRegister(POPNA opna, UINT nAddress) {
 // A linear volume to every existing alternative generator.
 static void altfm_setall(void (*setvolume)(void*, int), int lvol) {
     for (UINT i = 0; i < opnalistconunt; i++) {
-        setvolume(opnalist[i]->altfm, altfm_db(lvol));
+        // a record zeroed by opna_construct may still be listed
+        if (opnalist[i]->altfm) {
+            setvolume(opnalist[i]->altfm, altfm_db(lvol));
+        }
     }
 }
 

@@ -52,6 +52,7 @@ struct tagOpna {
     _RHYTHM rhythm;
     _ADPCM adpcm;
     void* altfm;         // alternative FM generator, null until created
+    bool altfmloaded;    // the generator holds a loaded state: the next bind leaves it as it is
 };
 typedef tagOpna OPNA;
 typedef tagOpna* POPNA;

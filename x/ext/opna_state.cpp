@@ -51,12 +51,14 @@ int opna_sfload(POPNA opna, STFLAGH sfh, const SFENTRY* tbl) {
             std::vector<UINT8> data(altfm_opnadata_size);
             const int r = statflag_read(sfh, data.data(), altfm_opnadata_size);
             ret |= r;
-            // without a generator the record is read past and dropped
+            // without a generator the record is read past and dropped; the
+            // drum samples come first so that the loaded positions stay
             if (r == 0 && opna->altfm) {
-                OPNA_DataLoad(opna->altfm, data.data());
                 char path[MAX_PATH];
                 getbiospath(path, "", sizeof(path));
                 OPNA_LoadRhythmSample(opna->altfm, path);
+                OPNA_DataLoad(opna->altfm, data.data());
+                opna->altfmloaded = true;
             }
         }
     }
