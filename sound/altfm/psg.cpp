@@ -161,31 +161,44 @@ void PSG::Mix(Sample* dest, int nsamples) {
         useenv = useenv || env[i];
     }
     const bool usenoise = useenv || nenable[0] || nenable[1] || nenable[2];
+    // the counters in locals, so that the sub-step loop keeps them in registers
+    uint32 sc0 = scount[0], sc1 = scount[1], sc2 = scount[2];
+    const uint32 sp0 = speriod[0], sp1 = speriod[1], sp2 = speriod[2];
+    uint32 ec = ecount, nc = ncount;
+    int lv0 = (int)olevel[0], lv1 = (int)olevel[1], lv2 = (int)olevel[2];
     for (int s = 0; s < nsamples; s++) {
         int sample = 0;
         for (int j = 0; j < 4; j++) {
-            int e = 0;
             if (useenv) {
-                e = (int)envelop[ecount >> 24];
-                ecount = envwrap(ecount + eperiod, reg[13], 1u << 30, 1u << 29);
+                const int e = (int)envelop[ec >> 24];
+                ec = envwrap(ec + eperiod, reg[13], 1u << 30, 1u << 29);
+                lv0 = env[0] ? e : lv0;
+                lv1 = env[1] ? e : lv1;
+                lv2 = env[2] ? e : lv2;
             }
             uint32 noise = 0;
             if (usenoise) {
-                noise = (noisetable[(ncount >> 22) & 2047] >> ((ncount >> 17) & 31)) & 1;
-                ncount += nperiod;
+                noise = (noisetable[(nc >> 22) & 2047] >> ((nc >> 17) & 31)) & 1;
+                nc += nperiod;
             }
-            for (int i = 0; i < 3; i++) {
-                const int level = env[i] ? e : (int)olevel[i];
-                const int x = (int)((((scount[i] >> 26) & chenable[i]) | (noise & nenable[i]))) - 1;
-                sample += (level + x) ^ x;
-                scount[i] += speriod[i];
-            }
+            const int x0 = (int)(((sc0 >> 26) & chenable[0]) | (noise & nenable[0])) - 1;
+            const int x1 = (int)(((sc1 >> 26) & chenable[1]) | (noise & nenable[1])) - 1;
+            const int x2 = (int)(((sc2 >> 26) & chenable[2]) | (noise & nenable[2])) - 1;
+            sample += ((lv0 + x0) ^ x0) + ((lv1 + x1) ^ x1) + ((lv2 + x2) ^ x2);
+            sc0 += sp0;
+            sc1 += sp1;
+            sc2 += sp2;
         }
         sample /= 4;
         dest[0] += sample;
         dest[1] += sample;
         dest += 2;
     }
+    scount[0] = sc0;
+    scount[1] = sc1;
+    scount[2] = sc2;
+    ecount = ec;
+    ncount = nc;
     if (!useenv) {
         ecount = envwrap((ecount >> 8) + (eperiod >> 6) * (uint32)nsamples, reg[13], 1u << 22, 1u << 21) << 8;
     }

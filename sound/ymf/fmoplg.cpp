@@ -242,7 +242,9 @@ void update(FM_OPL* c, SINT16* buffer, int length) {
             out += chan_calc_rhythm(c, st, c->noise_rng & 1);
         }
         if (d) {
-            c->deltat_out[0] = 0;
+            for (auto& o : c->deltat_out) {
+                o = 0;
+            }
             if (d->portstate & 0x80) {
                 YM_DELTAT_ADPCM_CALC(d);
             }

@@ -83,6 +83,17 @@ void control1(YM_DELTAT* d, UINT8 v) {
     }
 }
 
+// After a byte of memory access: buffer ready again, end of sample once the
+// end byte is done.
+void next_byte(YM_DELTAT* d) {
+    d->now_addr += 2;
+    status_reset(d, d->status_change_BRDY_bit);
+    status_set(d, d->status_change_BRDY_bit);
+    if ((d->now_addr >> 1) > d->end) {
+        status_set(d, d->status_change_EOS_bit);
+    }
+}
+
 // Memory write (record with memory access, not started).
 void memwrite(YM_DELTAT* d, UINT8 v) {
     const UINT32 a = d->now_addr >> 1;
@@ -93,12 +104,7 @@ void memwrite(YM_DELTAT* d, UINT8 v) {
     if (d->memory && a < d->memory_size) {
         d->memory[a] = v;
     }
-    d->now_addr += 2;
-    status_reset(d, d->status_change_BRDY_bit);
-    status_set(d, d->status_change_BRDY_bit);
-    if ((d->now_addr >> 1) > d->end) {
-        status_set(d, d->status_change_EOS_bit);
-    }
+    next_byte(d);
 }
 
 } // namespace
@@ -175,12 +181,7 @@ UINT8 YM_DELTAT_ADPCM_Read(YM_DELTAT* d) {
         return 0;
     }
     const UINT8 v = membyte(d, a);
-    d->now_addr += 2;
-    status_reset(d, d->status_change_BRDY_bit);
-    status_set(d, d->status_change_BRDY_bit);
-    if ((d->now_addr >> 1) > d->end) {
-        status_set(d, d->status_change_EOS_bit);
-    }
+    next_byte(d);
     return v;
 }
 

@@ -22,8 +22,7 @@
 
 namespace {
 
-const std::string dir = std::string(VQ7_BINARY_DIR) + "/debugsnapshot_test";
-const std::string snaps = dir + "/debugss/debugss";
+const std::string top = std::string(VQ7_BINARY_DIR) + "/debugsnapshot_test";
 
 void writetext(const std::string &path, const std::string &text)
 {
@@ -54,6 +53,10 @@ class DebugSnapshot : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // a configuration folder of the test's own: the tests run side by side
+        dir = top + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        snaps = dir + "/debugss/debugss";
+        mkdir(top.c_str(), 0755);
         mkdir(dir.c_str(), 0755);
         std::snprintf(modulefile, sizeof(modulefile), "%s/xvq71zelrc", dir.c_str());
         headless_reset();
@@ -67,6 +70,9 @@ protected:
         g_u8ControlState = 0;
     }
     void TearDown() override { pccore_term(); }
+
+    std::string dir;
+    std::string snaps;
 
     // The data file of snapshot n, as written.
     VQ7_DebugSnapshot_t &record(int n)

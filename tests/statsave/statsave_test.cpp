@@ -26,7 +26,16 @@ namespace {
 
 using Bytes = std::vector<UINT8>;
 
-const std::string dir = std::string(VQ7_BINARY_DIR) + "/statsave_test";
+const std::string top = std::string(VQ7_BINARY_DIR) + "/statsave_test";
+
+// A folder of the running test's own: the tests run side by side.
+std::string testdir()
+{
+    const std::string d = top + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    mkdir(top.c_str(), 0755);
+    mkdir(d.c_str(), 0755);
+    return d;
+}
 
 Bytes readbytes(const std::string &path)
 {
@@ -134,6 +143,21 @@ Bytes join(const STATEFILE &sf)
     return f;
 }
 
+// The sections in which two files differ, by name.
+std::string changed(const Bytes &a, const Bytes &b)
+{
+    const STATEFILE x = split(a);
+    const STATEFILE y = split(b);
+    std::string names;
+    for (size_t i = 0; i < x.sections.size() || i < y.sections.size(); i++) {
+        if (i >= x.sections.size() || i >= y.sections.size() || x.sections[i].name != y.sections[i].name ||
+            x.sections[i].data != y.sections[i].data) {
+            names += (i < x.sections.size() ? x.sections[i].name : y.sections[i].name) + " ";
+        }
+    }
+    return names;
+}
+
 int save(const std::string &path)
 {
     statsave_save(path.c_str());
@@ -153,7 +177,7 @@ class StateFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mkdir(dir.c_str(), 0755);
+        dir = testdir();
         image = dir + "/boot.hdm";
         Bytes boot = readbytes(VQ7_GUEST_DIR "/statsave/roundtrip.bin");
         ASSERT_EQ(boot.size(), 1024u);
@@ -191,6 +215,7 @@ protected:
         return readbytes(path);
     }
 
+    std::string dir;
     std::string image;
     std::string good;
     Bytes file;
@@ -366,7 +391,7 @@ TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
         const std::string path = dir + "/crafted.sav";
         writebytes(path, join(sf));
         EXPECT_EQ(load(path), STATFLAG_FAILURE) << c.what;
-        EXPECT_TRUE(now() == before) << c.what << ": the machine changed";
+        EXPECT_EQ(changed(before, now()), "") << c.what << ": the machine changed";
     }
     // a file cut short, and a section that claims more than the file holds
     Bytes cut(file.begin(), file.begin() + (long)(file.size() / 2));
@@ -457,8 +482,7 @@ struct ROUNDTRIP {
 void roundtrip(const ROUNDTRIP &p)
 {
     const std::string tool = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless";
-    const std::string base = dir + "/" + p.program;
-    mkdir(dir.c_str(), 0755);
+    const std::string base = testdir() + "/" + p.program;
     Bytes boot = readbytes(std::string(VQ7_GUEST_DIR) + "/statsave/" + p.guest);
     ASSERT_EQ(boot.size(), 1024u);
     boot.resize(77 * 2 * 8 * 1024, 0);
@@ -542,8 +566,7 @@ void roundtrip(const ROUNDTRIP &p)
 TEST(StateRoundTrip, OtherProgramsFileIsRefused)
 {
     const std::string tool = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless";
-    const std::string base = dir + "/cross";
-    mkdir(dir.c_str(), 0755);
+    const std::string base = testdir() + "/cross";
     for (const char *p : {"ia32", "i286"}) {
         ASSERT_EQ(std::system((tool + " --program " + p + " --frames 5 --save-state " + base + p + ".sav").c_str()), 0);
     }

@@ -15,16 +15,7 @@ start:
 	mov	ax, cs
 	mov	ds, ax
 	call	sound_on
-	mov	al, 0x36		; channel 0, both bytes, mode 3
-	out	0x77, al
-	mov	ax, 24576
-	out	0x71, al
-	mov	al, ah
-	out	0x71, al
-	mov	al, 0xfe		; IRQ 0 only
-	out	0x02, al
-	mov	al, 0xff
-	out	0x0a, al
+	call	timer_on
 
 	mov	ax, PDIR >> 4
 	mov	es, ax
@@ -51,6 +42,7 @@ start:
 	jmp	dword 0x08:(BASE + pm32)
 
 %include "sound.inc"
+%include "timer.inc"
 
 	bits	32
 pm32:

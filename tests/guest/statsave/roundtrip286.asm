@@ -15,16 +15,7 @@ start:
 	mov	es, ax
 	mov	word [es:0x08 * 4], timer
 	mov	[es:0x08 * 4 + 2], cs
-	mov	al, 0x36		; channel 0, both bytes, mode 3
-	out	0x77, al
-	mov	ax, 24576
-	out	0x71, al
-	mov	al, ah
-	out	0x71, al
-	mov	al, 0xfe		; IRQ 0 only
-	out	0x02, al
-	mov	al, 0xff
-	out	0x0a, al
+	call	timer_on
 	mov	ax, 0xa000
 	mov	es, ax
 	sti
@@ -37,6 +28,7 @@ start:
 	jmp	.idle
 
 %include "sound.inc"
+%include "timer.inc"
 
 ; Four hexadecimal digits of AX as text VRAM words at ES:DI.
 hex16:

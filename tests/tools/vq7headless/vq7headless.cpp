@@ -222,8 +222,9 @@ int main(int argc, char **argv)
                 return 1;
             }
             opt.scsi.push_back(argv[++i]);
-        } else if (a == "--frames" && hasvalue) {
-            if (!parse_number(argv[++i], ULONG_MAX, &opt.frames)) {
+        } else if ((a == "--frames" || a == "--then") && hasvalue) {
+            unsigned long *count = (a == "--frames") ? &opt.frames : &opt.then;
+            if (!parse_number(argv[++i], ULONG_MAX, count)) {
                 std::fprintf(stderr, "vq7headless: bad frame count '%s'\n", argv[i]);
                 return 1;
             }
@@ -239,11 +240,6 @@ int main(int argc, char **argv)
             opt.wave = argv[++i];
         } else if (a == "--record" && hasvalue) {
             opt.record = argv[++i];
-        } else if (a == "--then" && hasvalue) {
-            if (!parse_number(argv[++i], ULONG_MAX, &opt.then)) {
-                std::fprintf(stderr, "vq7headless: bad frame count '%s'\n", argv[i]);
-                return 1;
-            }
         } else if (a == "--text" && hasvalue) {
             opt.text = argv[++i];
         } else if (a == "--log-port" && hasvalue) {
