@@ -20,23 +20,6 @@ CMMORPORT rec(COMMNG self)
     return reinterpret_cast<CMMORPORT>(self);
 }
 
-void morvelle_getpcm(void *hdl, SINT32 *pcm, UINT count)
-{
-    MIDIHDL midi = static_cast<MIDIHDL>(hdl);
-    while (count) {
-        UINT n = count;
-        const SINT32 *src = midiout_get(midi, &n);
-        if (src == nullptr || n == 0) {
-            break;
-        }
-        for (UINT i = 0; i < n * 2; i++) {
-            pcm[i] += src[i];
-        }
-        pcm += n * 2;
-        count -= n;
-    }
-}
-
 // A short message lands at the emulated time it was written.
 void shortmsg(void *arg, UINT32 msg, UINT cnt)
 {
@@ -94,6 +77,23 @@ void midirelease(COMMNG self)
 
 }  // namespace
 
+void morvelle_getpcm(void *hdl, SINT32 *pcm, UINT count)
+{
+    MIDIHDL midi = static_cast<MIDIHDL>(hdl);
+    while (count) {
+        UINT n = count;
+        const SINT32 *src = midiout_get(midi, &n);
+        if (src == nullptr || n == 0) {
+            break;
+        }
+        for (UINT i = 0; i < n * 2; i++) {
+            pcm[i] += src[i];
+        }
+        pcm += n * 2;
+        count -= n;
+    }
+}
+
 void cmmorvelle_initialize(void)
 {
     midich_buildindex(midictrlindex);
@@ -107,7 +107,9 @@ void cmmorvelle_load(UINT rate)
     midimod_destroy(cmmor.morvelle);
     cmmor.rate = rate;
     cmmor.morvelle = midimod_create(rate);
-    midimod_loadall(cmmor.morvelle);
+    if (cmmor.morvelle != nullptr) {    // no timidity.cfg: no module
+        midimod_loadall(cmmor.morvelle);
+    }
 }
 
 void cmmorvelle_unload(void)

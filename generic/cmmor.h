@@ -20,6 +20,10 @@ struct CMMORREC {
 };
 typedef CMMORREC *CMMORPORT;
 
+// Sound-stream callback of a synthesizer output (hdl a MIDIHDL): adds its
+// next count frames; the MIDI port's synthesizer output uses it too.
+void morvelle_getpcm(void *hdl, SINT32 *pcm, UINT count);
+
 void cmmorvelle_initialize(void);
 // Makes a module for rate (with all its instruments) unless it has one for it.
 void cmmorvelle_load(UINT rate);

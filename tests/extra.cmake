@@ -253,15 +253,9 @@ endif()
 # headless host.
 if(TARGET test_x)
   target_sources(test_x PRIVATE
-    ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp
+    ${CMAKE_SOURCE_DIR}/x/ini.cpp
     ${CMAKE_SOURCE_DIR}/x/kbdtbl.cpp ${CMAKE_SOURCE_DIR}/x/kbdmng.cpp ${CMAKE_SOURCE_DIR}/x/framepace.cpp
     ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
-endif()
-
-# Communication ports: the synthesizer port's module reads the synthesizer
-# configuration named at start-up.
-if(TARGET test_x_commng)
-  target_sources(test_x_commng PRIVATE ${CMAKE_SOURCE_DIR}/x/paths.cpp)
 endif()
 
 # Front end: the font manager on its own (the headless host has one too).
@@ -403,7 +397,7 @@ endif()
 # Debug snapshots copy the front end's host record and name files after the
 # configuration file.
 if(TARGET test_debugsnapshot)
-  target_sources(test_debugsnapshot PRIVATE ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+  target_sources(test_debugsnapshot PRIVATE ${CMAKE_SOURCE_DIR}/x/ini.cpp)
 endif()
 
 # SIMD instructions per host second in guest loops; run build*/bin/bench_simd
@@ -418,14 +412,9 @@ if(TARGET test_simd)
   target_compile_options(test_simd PRIVATE -msse4.2 -mpopcnt)
 endif()
 
-# Synthesizer: the module reads the front end's timidity-config path.
-if(TARGET test_sound_synth)
-  target_sources(test_sound_synth PRIVATE ${CMAKE_SOURCE_DIR}/x/paths.cpp)
-endif()
-
 # Alternative FM generator and software MIDI synthesizer speed (Google
 # Benchmark): built by the normal build, not a test; run bin/bench_sound_altfm.
 if(benchmark_FOUND)
-  add_executable(bench_sound_altfm ${CMAKE_SOURCE_DIR}/tests/bench/sound_altfm_bench.cpp ${CMAKE_SOURCE_DIR}/x/paths.cpp)
+  add_executable(bench_sound_altfm ${CMAKE_SOURCE_DIR}/tests/bench/sound_altfm_bench.cpp)
   target_link_libraries(bench_sound_altfm PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
 endif()

@@ -47,27 +47,3 @@ BOOL pc98_cirrus_isWABport(UINT port)
     (void)port;
     return FALSE;
 }
-
-void cirrusvga_ioport_write_wrap16(UINT port, UINT16 dat)
-{
-    (void)port;
-    (void)dat;
-}
-
-UINT16 cirrusvga_ioport_read_wrap16(UINT port)
-{
-    (void)port;
-    return 0xffff;
-}
-
-void cirrusvga_ioport_write_wrap32(UINT port, UINT32 dat)
-{
-    (void)port;
-    (void)dat;
-}
-
-UINT32 cirrusvga_ioport_read_wrap32(UINT port)
-{
-    (void)port;
-    return 0xffffffff;
-}

@@ -25,11 +25,6 @@ bool pcibus_enabled(void)
 constexpr std::array<UINT8, 5> sr_mask = {0x03, 0x3d, 0xff, 0x3f, 0x0e};
 constexpr std::array<UINT8, 9> gr_mask = {0x0f, 0x0f, 0x0f, 0x1f, 0x03, 0x7b, 0x0f, 0x0f, 0xff};
 
-bool model_is_board(void)
-{
-    return vq7clvga.gd54xxtype >= 0x100;
-}
-
 bool model_is_wsn_or_iodata(void)
 {
     const UINT32 t = vq7clvga.gd54xxtype;

@@ -3,6 +3,10 @@
 
 #include "common/vq7types.h"
 
+struct CirrusVGAState;
+UINT8 cirrus_retrace(CirrusVGAState *s);
+void cirrus_update_retrace_info(CirrusVGAState *s);
+
 struct CirrusVGAState {
     UINT8 sr_index;
     UINT8 sr[256];
@@ -33,8 +37,8 @@ struct CirrusVGAState {
     int device_id;
     int bustype;
     UINT8 graphics_dblbuf_index;
-    UINT8 (*retrace)(CirrusVGAState *s);
-    void (*update_retrace_info)(CirrusVGAState *s);
+    UINT8 (*retrace)(CirrusVGAState *s) = cirrus_retrace;
+    void (*update_retrace_info)(CirrusVGAState *s) = cirrus_update_retrace_info;
 };
 
 extern CirrusVGAState cirrusvga;
@@ -46,10 +50,6 @@ UINT8 vga_ioport_read(CirrusVGAState *s, UINT port);
 void vga_ioport_write(CirrusVGAState *s, UINT port, UINT8 value);
 UINT8 vga_ioport_read_wrap(UINT port);
 void vga_ioport_write_wrap(UINT port, UINT8 value);
-
-// Installed at bind.
-UINT8 cirrus_retrace(CirrusVGAState *s);
-void cirrus_update_retrace_info(CirrusVGAState *s);
 
 // Graphics-controller write hook of the transfer engine; returns true when
 // the register file stores the value itself.

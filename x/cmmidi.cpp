@@ -1,5 +1,6 @@
 // MIDI back end: message assembly with running status, exclusive and system
-// messages; device output paced per byte on the monotonic clock.
+// messages; device output paced per byte on the monotonic clock, or the
+// software synthesizer on the host sound manager's module.
 #include "x/cmmidi.h"
 
 #include <fcntl.h>
@@ -13,10 +14,14 @@
 #include <new>
 
 #include "common/qolstr.h"
+#include "generic/cmmor.h"
+#include "sound/sound.h"
 #include "x/oscfg.h"
+#include "x/soundmng.h"
 
 const char cmmidi_midiout_device[] = "MIDI-OUT device";
 const char cmmidi_midiin_device[] = "MIDI-IN device";
+const char cmmidi_morvelle[] = "MORVELLE";
 
 UINT8 midictrlindex[128];
 
@@ -123,6 +128,15 @@ void midiout_device(CMMIDI m, UINT32 msg, UINT cnt)
     }
 }
 
+// The synthesizer renders up to the current emulated time first, so the
+// message lands when it was written.
+void midiout_morvelle(CMMIDI m, UINT32 msg, UINT cnt)
+{
+    (void)cnt;
+    sound_sync();
+    midiout_shortmsg(m->morvelle, msg);
+}
+
 bool startswith(const UINT8 *buf, UINT leng, const UINT8 *msg, UINT size)
 {
     return leng >= size && std::memcmp(buf, msg, size) == 0;
@@ -147,6 +161,8 @@ void longmsg(CMMIDI m, const UINT8 *buf, UINT leng)
 {
     if (m->opened & CMMIDI_MIDIOUT) {
         sendexclusive(m, buf, leng);
+    } else if (m->opened & CMMIDI_MORVELLE) {
+        midiout_longmsg(m->morvelle, buf, leng);
     }
 }
 
@@ -207,6 +223,11 @@ void midirelease(COMMNG self)
     }
     if (m->opened & CMMIDI_MIDIOUT) {
         close(m->hmidiout);
+    }
+    if (m->opened & CMMIDI_MORVELLE) {
+        // the stream would otherwise call into the freed output
+        sound_streamunregist(m->morvelle, morvelle_getpcm);
+        midiout_destroy(m->morvelle);
     }
     delete m;
 }
@@ -269,6 +290,14 @@ COMMNG cmmidi_create(UINT device, const char *midiout, const char *midiin, const
             std::perror("getmidiout");
         }
     }
+    MIDIHDL morvelle = nullptr;
+    if (!(opened & CMMIDI_MIDIOUT) && qolutf8_cmp(midiout, cmmidi_morvelle) == 0) {
+        morvelle = midiout_create(morvelle_module, 512);
+        if (morvelle != nullptr) {
+            opened |= CMMIDI_MORVELLE;
+            outfn = midiout_morvelle;
+        }
+    }
     if (opened == 0) {
         return nullptr;
     }
@@ -280,6 +309,7 @@ COMMNG cmmidi_create(UINT device, const char *midiout, const char *midiin, const
         if (hout >= 0) {
             close(hout);
         }
+        midiout_destroy(morvelle);
         return nullptr;
     }
     m->cm = {COMCONNECT_MIDI, midiread, midiwrite, commng_ncready, commng_ncnone, commng_ncnone,
@@ -289,6 +319,10 @@ COMMNG cmmidi_create(UINT device, const char *midiout, const char *midiin, const
     m->hmidiin = hin;
     m->hmidiout = hout;
     m->nextstart = monotime();
+    m->morvelle = morvelle;
+    if (morvelle != nullptr) {
+        sound_streamregist(morvelle, morvelle_getpcm);
+    }
     midiparser_reset(&m->parser, true);
     m->midimodule = moduleindex(module);
     std::memset(m->mch, 0xff, sizeof(m->mch));

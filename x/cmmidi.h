@@ -1,18 +1,21 @@
 // MIDI back end: assembles the guest's MIDI byte stream into messages, keeps
 // each channel's state for save states, and sends the messages to a host
-// MIDI device.
+// MIDI device or the software synthesizer.
 #pragma once
 
 #include "generic/cmmidich.h"
+#include "sound/morvelle/midiout.h"
 #include "x/commng.h"
 
 // Names of the choices in the port settings (compared ignoring case).
 extern const char cmmidi_midiout_device[];
 extern const char cmmidi_midiin_device[];
+extern const char cmmidi_morvelle[];
 
 enum {
     CMMIDI_MIDIOUT = 0x01,
-    CMMIDI_MIDIIN = 0x02
+    CMMIDI_MIDIIN = 0x02,
+    CMMIDI_MORVELLE = 0x08
 };
 
 enum {
@@ -42,6 +45,7 @@ struct CMMIDIREC {
     int hmidiin;
     int hmidiout;           // -1 when none
     SINT64 nextstart;       // monotonic ns before which the next output waits
+    MIDIHDL morvelle;       // the synthesizer output, null when none
     UINT8 midimodule;
     MIDIPARSER parser;
     _MIDICH mch[16];

@@ -1,5 +1,6 @@
 // Host sound manager: the machine's stream through SDL_mixer's music hook,
-// and three effect sounds on SDL_mixer's own channels.
+// three effect sounds on SDL_mixer's own channels, and the software
+// synthesizer's module while the output is open.
 #include "x/soundmng.h"
 
 #include <cstdio>
@@ -248,6 +249,8 @@ void releasechunk(pcm_channel_t *ch, UINT num)
 
 }  // namespace
 
+MIDIMOD morvelle_module;
+
 UINT soundmng_initialize(void)
 {
     snddrv_setup();
@@ -294,6 +297,10 @@ UINT soundmng_create(UINT rate, UINT bufmsec)
         sys_updates |= SYS_UPDATEOSCFG;
         return 0;
     }
+    morvelle_module = midimod_create(rate);
+    if (morvelle_module != nullptr) {
+        midimod_loadall(morvelle_module);
+    }
     fnmix = satuation_s16;
     if (sndbufq_alloc(&sndq, samples * 4) != SUCCESS) {
         std::fprintf(stderr, "buffer_init: can't alloc memory\n");
@@ -316,6 +323,9 @@ void soundmng_destroy(void)
     if (!opened) {
         return;
     }
+    // MIDI ports still playing keep their own hold on it
+    midimod_destroy(morvelle_module);
+    morvelle_module = nullptr;
     for (UINT num = 0; num < PCM_CHANNELS; num++) {
         if (pcm_channel[num] != nullptr) {
             releasechunk(pcm_channel[num], num);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/vq7types.h"
+#include "sound/morvelle/midiout.h"
 
 enum {
     SOUND_PCMSEEK = 0,      // floppy seek
@@ -25,3 +26,7 @@ int soundmng_pcmload(UINT num, const char *filename);
 void soundmng_pcmvolume(UINT num, int volume);
 int soundmng_pcmplay(UINT num, BOOL loop);
 void soundmng_pcmstop(UINT num);
+
+// The software synthesizer's instruments for the open output's rate; null
+// while the output is closed or when no synthesizer configuration was found.
+extern MIDIMOD morvelle_module;

@@ -1,6 +1,7 @@
 // Alternative FM generator units on their own: the SSG's pitch and levels,
 // the rhythm volume rule, the ADPCM-B memory and register reads, and the OPM's
 // key-code pitch.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,7 +55,8 @@ TEST(AltfmSsg, SilentWhenEverythingIsOff) {
 
 class AltfmRhythm : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vq7_altfm_rhythm";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+        ("vq7_altfm_rhythm_" + std::to_string(getpid()));    // ctest runs tests side by side
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/vq7types.h"
 #include "x/fileaccess.h"
 
@@ -85,7 +87,8 @@ inline std::vector<SINT16> sine(int period, int cycles, double amp = 32767.0) {
 struct SynthFolder {
     std::filesystem::path dir;
     explicit SynthFolder(const char* name) {
-        dir = std::filesystem::temp_directory_path() / name;
+        // one per process: CTest runs the tests of a fixture side by side
+        dir = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         file_setcd((dir.string() + "/x").c_str());

@@ -1,13 +1,18 @@
 // MIDI back end on a FIFO standing in for the output device: message
 // assembly, the channel records and their saved block, the reset, pacing,
-// and a device that stops taking bytes.
+// and a device that stops taking bytes; and on the software synthesizer of
+// the host sound manager.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "hostends.h"
+#include "stream.h"
+#include "tests/sound_synth/patchfixture.h"
 #include "x/cmmidi.h"
+#include "x/soundmng.h"
 
 namespace {
 
@@ -295,6 +300,115 @@ TEST_F(MidiPort, InputOnlyPortParsesAndSendsNothing)
     EXPECT_EQ(cm->msg(cm, COMMSG_MIMPIDEFEN, 1), 0);
     commng_destroy(cm);
     close(wr);
+}
+
+// A port whose output is the synthesizer: the host sound manager finds the
+// configuration written here when the sound stream opens.
+class MidiSynthPort : public SoundStream {
+protected:
+    OscfgGuard guard;
+    SynthFolder folder{"vq7_midisynth"};
+
+    void SetUp() override
+    {
+        // a 441 Hz sine recorded at 22050 Hz, looping, full sustain
+        PatchWave w;
+        w.samples = sine(50, 40);
+        folder.write("sine.pat", makepatch({w}));
+        folder.write("timidity.cfg", "bank 0\n0 sine\n");
+        SoundStream::SetUp();
+        commng_initialize();
+        vq7oscfg.mpu.port = COMPORT_MIDI;
+        std::snprintf(vq7oscfg.mpu.mout, sizeof(vq7oscfg.mpu.mout), "morvelle");
+        vq7oscfg.mpu.min[0] = '\0';
+        vq7oscfg.mpu.mdl[0] = '\0';
+    }
+
+    static void send(COMMNG cm, std::initializer_list<UINT8> bytes)
+    {
+        for (UINT8 b : bytes) {
+            cm->write(cm, b);
+        }
+    }
+    // The next buffer, one buffer length of emulated time later.
+    static std::vector<SINT32> next()
+    {
+        CPU_CLOCK += clockof((UINT)frames());
+        return take();
+    }
+    // Frequency of the left channel from its first and last rising zero
+    // crossings (interpolated between samples); 0 without two of them.
+    static double frequency(const std::vector<SINT32> &pcm)
+    {
+        double first = -1;
+        double last = -1;
+        int rises = 0;
+        for (size_t i = 1; i < pcm.size() / 2; i++) {
+            const double a = pcm[(i - 1) * 2];
+            const double b = pcm[i * 2];
+            if (a < 0 && b >= 0) {
+                const double t = (double)(i - 1) + a / (a - b);
+                if (first < 0) {
+                    first = t;
+                }
+                last = t;
+                rises++;
+            }
+        }
+        return (rises < 2) ? 0 : (rises - 1) * (double)RATE / (last - first);
+    }
+    static bool silent(const std::vector<SINT32> &pcm)
+    {
+        for (SINT32 s : pcm) {
+            if (s != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(MidiSynthPort, NotesSoundAtTheirPitchInTheStream)
+{
+    ASSERT_NE(morvelle_module, nullptr);
+    struct CASE {
+        UINT8 note;
+        double hz;          // 440 Hz x 2^((note - 69) / 12)
+    };
+    const CASE cases[] = {{69, 440.0}, {57, 220.0}, {81, 880.0}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.note);
+        COMMNG cm = commng_create(COMCREATE_MPU98II, FALSE);
+        ASSERT_EQ(cm->connect, (UINT)COMCONNECT_MIDI);
+        EXPECT_EQ(reinterpret_cast<CMMIDI>(cm)->opened, CMMIDI_MORVELLE);
+        EXPECT_TRUE(silent(next()));
+        send(cm, {0x90, c.note, 0x7F});
+        next();                     // the attack
+        const std::vector<SINT32> pcm = next();
+        EXPECT_NEAR(frequency(pcm), c.hz, 0.5);
+        // a released port leaves the stream (the sanitizer build also
+        // catches a stream still calling into the freed output)
+        commng_destroy(cm);
+        EXPECT_TRUE(silent(next()));
+    }
+}
+
+TEST_F(MidiSynthPort, ExclusiveMessagesReachTheSynthesizer)
+{
+    ASSERT_NE(morvelle_module, nullptr);
+    COMMNG cm = commng_create(COMCREATE_MPU98II, FALSE);
+    ASSERT_EQ(cm->connect, (UINT)COMCONNECT_MIDI);
+    send(cm, {0x90, 69, 0x7F});
+    next();
+    EXPECT_FALSE(silent(next()));
+    // master volume 0, then back to full
+    send(cm, {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7});
+    next();
+    EXPECT_TRUE(silent(next()));
+    send(cm, {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x7F, 0x7F, 0xF7});
+    next();
+    EXPECT_NEAR(frequency(next()), 440.0, 0.5);
+    commng_destroy(cm);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Host sound stand-in: takes the stream's buffers at the real pace and drops them.
+// Host sound stand-in: takes the stream's buffers at the real pace and drops
+// them; holds the synthesizer module while open, as the real one does.
 #include "cpucore.h"
 #include "headless.h"
 #include "pccore.h"
@@ -13,7 +14,15 @@ UINT s_rate;
 UINT s_samples;     // frames per host buffer
 UINT32 s_lastclk;   // processor clock of the last buffer taken
 
+void closemodule(void)
+{
+    midimod_destroy(morvelle_module);
+    morvelle_module = nullptr;
+}
+
 }  // namespace
+
+MIDIMOD morvelle_module;
 
 UINT soundmng_initialize(void)
 {
@@ -22,6 +31,7 @@ UINT soundmng_initialize(void)
 
 void soundmng_deinitialize(void)
 {
+    closemodule();
     s_opened = false;
 }
 
@@ -30,6 +40,12 @@ UINT soundmng_create(UINT rate, UINT bufmsec)
     const UINT samples = soundmng_samples(rate, bufmsec);
     if (samples == 0) {
         return 0;
+    }
+    // opened again without a close: the new rate's module replaces the old
+    closemodule();
+    morvelle_module = midimod_create(rate);
+    if (morvelle_module != nullptr) {
+        midimod_loadall(morvelle_module);
     }
     s_opened = true;
     s_rate = rate;
@@ -40,6 +56,7 @@ UINT soundmng_create(UINT rate, UINT bufmsec)
 
 void soundmng_destroy(void)
 {
+    closemodule();
     s_opened = false;
 }
 
