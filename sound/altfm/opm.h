@@ -9,7 +9,7 @@ namespace FM {
 
 constexpr int OPMDATA_SIZE = 5196;
 
-class OPM : public Timer {
+class OPM final : public Timer {
 public:
     OPM();
     bool Init(uint c, uint r, bool ipflag = false);

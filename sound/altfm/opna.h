@@ -124,7 +124,7 @@ protected:
     static bool tablehasmade;
 };
 
-class OPNA : public OPNABase {
+class OPNA final : public OPNABase {
 public:
     OPNA();
     ~OPNA();

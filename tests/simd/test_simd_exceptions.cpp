@@ -71,7 +71,9 @@ TEST_F(SimdTest, SimdGateAndCr0Order) {
                         else if (r.cr0_checked && em) want = UD_EXCEPTION;
                         else if (r.cr0_checked && ts) want = NM_EXCEPTION;
                         EXPECT_EQ(exec(r.code), want);
-                        if (want == -1) EXPECT_TRUE(consumed(r.code));
+                        if (want == -1) {
+                            EXPECT_TRUE(consumed(r.code));
+                        }
                     }
     }
 }

@@ -13,11 +13,6 @@ using namespace simd_test;
 
 namespace {
 
-UINT32 fbits(float f) {
-    UINT32 u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 float bitsf(UINT32 u) {
     float f;
     memcpy(&f, &u, 4);
