@@ -14,7 +14,9 @@ class StatFlagTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = std::string(VQ7_BINARY_DIR) + "/statflag_test.bin";
+        // one file per test: ctest runs the tests of this fixture side by side
+        path = std::string(VQ7_BINARY_DIR) + "/statflag_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         std::memset(&sf, 0, sizeof(sf));
     }
     void TearDown() override { std::remove(path.c_str()); }
