@@ -499,6 +499,24 @@ void f_getattr(INTRST *is) {
     write_path(is);
 }
 
+// The entries a wildcard rename or delete changes; false (with the error
+// given to the guest) when there are none or changing is not allowed.
+bool changelist(INTRST *is, HDRVLIST *list, const HDRVPATH *dir, UINT attr) {
+    hostdrvs_getpathlist(list, dir, fcbname(is), attr);
+    // The dot entries stand for folders themselves and are never changed.
+    list->erase(std::remove_if(list->begin(), list->end(), [](const tagHostDrvList &e) { return e.szFilename[0] == 0; }),
+                list->end());
+    if (list->empty()) {
+        fail(is, ERR_FILENOTFOUND);
+        return false;
+    }
+    if (!candelete()) {
+        fail(is, ERR_ACCESSDENIED);
+        return false;
+    }
+    return true;
+}
+
 void f_rename(INTRST *is) {
     if (!pathishostdrv(is)) {
         return;
@@ -514,16 +532,7 @@ void f_rename(INTRST *is) {
         return;
     }
     HDRVLIST list;
-    hostdrvs_getpathlist(&list, &src, fcbname(is), 0x37);
-    // The dot entries stand for folders themselves and are never renamed.
-    list.erase(std::remove_if(list.begin(), list.end(), [](const tagHostDrvList &e) { return e.szFilename[0] == 0; }),
-               list.end());
-    if (list.empty()) {
-        fail(is, ERR_FILENOTFOUND);
-        return;
-    }
-    if (!candelete()) {
-        fail(is, ERR_ACCESSDENIED);
+    if (!changelist(is, &list, &src, 0x37)) {
         return;
     }
     for (const tagHostDrvList &e : list) {
@@ -558,15 +567,7 @@ void f_delete(INTRST *is) {
     }
     if (iswild(fcbname(is))) {
         HDRVLIST list;
-        hostdrvs_getpathlist(&list, &hdp, fcbname(is), 0x27);
-        list.erase(std::remove_if(list.begin(), list.end(), [](const tagHostDrvList &e) { return e.szFilename[0] == 0; }),
-                   list.end());
-        if (list.empty()) {
-            fail(is, ERR_FILENOTFOUND);
-            return;
-        }
-        if (!candelete()) {
-            fail(is, ERR_ACCESSDENIED);
+        if (!changelist(is, &list, &hdp, 0x27)) {
             return;
         }
         for (const tagHostDrvList &e : list) {
