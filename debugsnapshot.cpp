@@ -12,6 +12,7 @@
 
 #include "statsave.h"
 #include "common/qolstr.h"
+#include "common/version.h"
 #include "fdd/sxsi.h"
 #include "fdd/sxsicd.h"
 #include "vram/scrnsave.h"
@@ -37,8 +38,7 @@ const char programtype[] = "X";
 #else
 const char programtype[] = "X IA-32";
 #endif
-// the about box's revision text
-const char versiontext[] = "rev.22";
+constexpr const char *versiontext = vq7_revision;
 
 constexpr UINT SHA1_PIECE = 0x100000;
 

@@ -6,7 +6,7 @@
 #include "common/textfile.h"
 #include "io/keyboard.h"
 #include "pccore.h"
-#include "x/softkbd.h"
+#include "generic/softkbd.h"
 #include "x/vq7.h"
 
 KEYSTAT keystat;

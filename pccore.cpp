@@ -39,6 +39,7 @@
 #include "io/iocore.h"
 #include "io/mouseif.h"
 #include "io/pic.h"
+#include "network/net.h"
 #include "io/printif.h"
 #include "io/serial.h"
 #include "io/upd4990.h"
@@ -225,10 +226,12 @@ void pccore_init(void)
     ideio_initialize();
     hostdrv_initialize();
     gpibio_initialize();
+    vq7net_init();
 }
 
 void pccore_term(void)
 {
+    vq7net_shutdown();
     ideio_deinitialize();
     gpibio_shutdown();
     hostdrv_deinitialize();
@@ -661,6 +664,7 @@ void pccore_exec(BOOL draw)
     artic_callback();
     mpu98ii_callback();
     smpu98_callback();
+    vq7net_deliver();
     diskdrv_callback();
     calendar_inc();
     S98_sync();

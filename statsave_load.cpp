@@ -23,6 +23,7 @@
 #include "io/pit.h"
 #include "io/serial.h"
 #include "network/lgy98.h"
+#include "network/net.h"
 #include "sound/beep.h"
 #include "sound/cs4231.h"
 #include "sound/fmboard.h"
@@ -212,6 +213,9 @@ void bind(const STATSTAGE &st)
     const SINT32 remain = CPU_REMAINCLOCK;
     const SINT32 base = CPU_BASECLOCK;
     const UINT32 clock = CPU_CLOCK;
+    // the saved stream's position: the beeper's log holds it while empty
+    const bool beeplogempty = g_beep.events == 0;
+    const UINT32 streamclock = g_beep.clock;
 
     if (pccore.maxmultiple == 0) {
         pccore.maxmultiple = pccore.multiple;
@@ -254,6 +258,7 @@ void bind(const STATSTAGE &st)
     CPU_REMAINCLOCK = remain;
     CPU_BASECLOCK = base;
     CPU_CLOCK = clock;
+    sound_resume(beeplogempty ? streamclock : CPU_CLOCKCOUNT);
 }
 
 int apply(STATSTAGE &st)

@@ -2,6 +2,7 @@
 #include "statsave_table.h"
 
 #include <cstring>
+#include <memory>
 
 #include "calendar.h"
 #include "cpucore.h"
@@ -30,6 +31,7 @@
 #include "io/sysport.h"
 #include "io/upd4990.h"
 #include "io/vq7sysp.h"
+#include "network/lgy98.h"
 #include "sound/beep.h"
 #include "vram/maketext.h"
 #include "vram/palettes.h"
@@ -118,6 +120,19 @@ bool check_pc9861k(const UINT8 *rec)
     return pc9861k_validstate(staged<_PC9861K>(rec));
 }
 
+bool check_lgy98(const UINT8 *rec)
+{
+    // too large for the stack
+    auto r = std::make_unique<LGY98>();
+    std::memcpy(r.get(), rec, sizeof(LGY98));
+    return lgy98_validstate(*r);
+}
+
+bool check_lgy98cfg(const UINT8 *rec)
+{
+    return lgy98_validcfg(staged<LGY98CFG>(rec));
+}
+
 #if !defined(VQ7_I286)
 constexpr UINT CPUSIZE = sizeof(i386core.s);
 void *const CPUREC = &i386core.s;
@@ -194,12 +209,12 @@ const STATROW statsave_rows[] = {
     {{"IDE", 0, STATFLAG_BIN | STATFLAG_BWD_COMPATIBLE, &ideio, sizeof(ideio)}, nullptr, nullptr, nullptr},
     BIN("SCSI", scsiio),
     BINCHK("PC9861K", pc9861k, check_pc9861k),
-    INERT("LGY98", STATFLAG_BIN, 0xc038),
-    INERT("LGY98CFG", STATFLAG_BIN, 12),
+    BINCHK("LGY98", lgy98, check_lgy98),
+    BINCHK("LGY98CFG", lgy98cfg, check_lgy98cfg),
     BIN("WAB", vq7wab),
     BIN("WABCFG", vq7wabcfg),
     {{"VQ7CLVGA", 0, STATFLAG_BIN | STATFLAG_BWD_COMPATIBLE, &vq7clvga, sizeof(vq7clvga)}, nullptr, nullptr, nullptr},
-    INERT("CLVGA", STATFLAG_BIN, 0x500000),
+    {{"CLVGA", 0, STATFLAG_BIN, cirrusvga_statsavebuf, CIRRUSVGA_STATSAVE_SIZE}, nullptr, nullptr, nullptr},
     INERT("HOSTDRV", STATFLAG_HDRV, 0),
     BINCHK("BIOSIOEMU", biosioemu, check_biosioemu),
 #if !defined(VQ7_I286)

@@ -7,6 +7,7 @@
 
 #include "cbus/amd98drum.h"
 #include "cbus/musicgen.h"
+#include "generic/keydisp.h"
 #include "io/iocore.h"
 #include "io/pic.h"
 #include "io/pit.h"
@@ -39,6 +40,7 @@ void setamd98event(UINT32 count, NEVENTPOSITION absolute) {
 void psgwrite(UINT n, UINT reg, UINT8 dat, UINT s98dev) {
     S98_put(s98dev, reg, dat);
     psggen_setreg(&g_amd98.psg[n], reg, dat);
+    keydisp_psg(reinterpret_cast<const UINT8 *>(&g_amd98.psg[n].reg), reg);
 }
 
 UINT8 psgread(UINT n, UINT reg, int joy) {
@@ -181,6 +183,7 @@ void amd98_bind(void) {
         }
     }
     for (auto& psg : g_amd98.psg) {
+        keydisp_bindpsg(reinterpret_cast<const UINT8 *>(&psg.reg), 3993600);
         psggen_setpan(&psg, 0, 1);
         psggen_setpan(&psg, 1, 0);
         psggen_setpan(&psg, 2, 2);

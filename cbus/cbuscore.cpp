@@ -11,6 +11,7 @@
 #include "io/iocore.h"
 #include "io/pegc.h"
 #include "network/lgy98.h"
+#include "network/net.h"
 #include "wab/cirrus_vga_extern.h"
 #include "wab/wab.h"
 
@@ -21,6 +22,7 @@ constexpr IORESETFN resetfn[] = {
     ideio_reset,
     vq7net_reset,
     lgy98_reset,
+    pc98_cirrus_vga_reset,
     vq7wab_reset,
     scsiio_reset,
     pc9861k_reset,

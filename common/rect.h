@@ -11,6 +11,11 @@ typedef struct {
 } RECT_T;
 
 typedef struct {
+    int x;
+    int y;
+} POINT_T;
+
+typedef struct {
     int type;   // 0 empty, > 0 rectangles merged, -1 unbounded
     RECT_T r;
 } UNIRECT;

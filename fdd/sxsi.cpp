@@ -8,6 +8,7 @@
 #include "common/qolstr.h"
 #include "fdd/sxsicd.h"
 #include "fdd/sxsihdd.h"
+#include "fdd/sxsihdd_nvl.h"
 #include "nevent.h"
 #include "pccore.h"
 #include "x/fileaccess.h"
@@ -105,6 +106,17 @@ BOOL cdmount(SXSIDEV sxsi, const char *fname) {
         ideio_notify(sxsi->drv, 1);
     }
     return r;
+}
+
+// The 17 digits of a snapshot's time stamp and nothing more.
+bool isstamp(const char *s) {
+    size_t n = 0;
+    for (; s[n] != '\0'; n++) {
+        if (s[n] < '0' || s[n] > '9') {
+            return false;
+        }
+    }
+    return n == 17;
 }
 
 void cdchange_run(void) {
@@ -243,7 +255,8 @@ BOOL sxsi_devopen(UINT8 drv, const char *fname) {
             if (fname == nullptr || fname[0] == '\0') {
                 return FAILURE;
             }
-            if (sxsihdd_open(sxsi, fname) != SUCCESS) {
+            // formats the program does not read go to the outside library
+            if (sxsihdd_open(sxsi, fname) != SUCCESS && sxsihdd_nvl_open(sxsi, fname) != SUCCESS) {
                 return FAILURE;
             }
             file_cpyname(sxsi->fname, fname, sizeof(sxsi->fname));
@@ -399,8 +412,11 @@ int sxsi_state_load(const char *ext) {
         FLISTH fl = file_list1st(dir, &fli);
         if (fl != nullptr) {
             do {
-                if ((fli.attr & (FILEATTR_DIRECTORY | FILEATTR_VOLUME)) == 0 && strlen(fli.path) > strlen(prefix) &&
-                    qolutf8_memcmp(fli.path, prefix) == 0) {
+                // the newest snapshot by its stamp, whatever order the folder lists
+                const size_t prefixlen = strlen(prefix);
+                if ((fli.attr & (FILEATTR_DIRECTORY | FILEATTR_VOLUME)) == 0 && strlen(fli.path) > prefixlen &&
+                    qolutf8_memcmp(fli.path, prefix) == 0 && isstamp(fli.path + prefixlen) &&
+                    (found[0] == '\0' || strcmp(fli.path + prefixlen, found + prefixlen) > 0)) {
                     file_cpyname(found, fli.path, sizeof(found));
                 }
             } while (file_listnext(fl, &fli) == 0);

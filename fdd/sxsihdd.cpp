@@ -134,16 +134,7 @@ void install(SXSIDEV sxsi, FILEH fh, const GEOM &g) {
     sxsi->sectors = static_cast<UINT8>(g.sectors);
     sxsi->surfaces = static_cast<UINT8>(g.surfaces);
     sxsi->headersize = g.headersize;
-    sxsi->mediatype = SXSIMEDIA_INVALID;
-    if (g.size == 256) {
-        for (UINT i = 0; i < SXSIMEDIA_SASITYPE; i++) {
-            if (sasihdd[i].sectors == g.sectors && sasihdd[i].surfaces == g.surfaces &&
-                sasihdd[i].cylinders == g.cylinders) {
-                sxsi->mediatype = static_cast<UINT8>(i);
-                break;
-            }
-        }
-    }
+    sxsi->mediatype = sxsihdd_mediatype(g.sectors, g.surfaces, g.cylinders, g.size);
     sxsi->hdl = reinterpret_cast<intptr_t>(fh);
     sxsi->reopen = hdd_reopen;
     sxsi->read = hdd_read;
@@ -153,18 +144,7 @@ void install(SXSIDEV sxsi, FILEH fh, const GEOM &g) {
 }
 
 BOOL checkgeom(const GEOM &g, BOOL scsi) {
-    if (g.surfaces < 1 || g.surfaces > 255 || g.cylinders < 1 || g.cylinders > 65535 || g.sectors < 1 ||
-        g.sectors > 255) {
-        return FAILURE;
-    }
-    // a power of two that the unit's 16-bit size holds
-    if (g.size == 0 || (g.size & (g.size - 1)) != 0 || g.size > 0x8000) {
-        return FAILURE;
-    }
-    if (scsi && !(g.size & 0x700)) {
-        return FAILURE;
-    }
-    return SUCCESS;
+    return sxsihdd_checkgeom(g.cylinders, g.surfaces, g.sectors, g.size, scsi);
 }
 
 BOOL readscsi(FILEH fh, const char *ext, SINT64 filesize, GEOM *g, BOOL *checked) {
@@ -259,6 +239,31 @@ BOOL readide(FILEH fh, const char *ext, GEOM *g, BOOL *checked) {
 }
 
 }  // namespace
+
+BOOL sxsihdd_checkgeom(UINT32 cylinders, UINT32 surfaces, UINT32 sectors, UINT32 size, BOOL scsi) {
+    if (surfaces < 1 || surfaces > 255 || cylinders < 1 || cylinders > 65535 || sectors < 1 || sectors > 255) {
+        return FAILURE;
+    }
+    // a power of two that the unit's 16-bit size holds
+    if (size == 0 || (size & (size - 1)) != 0 || size > 0x8000) {
+        return FAILURE;
+    }
+    if (scsi && !(size & 0x700)) {
+        return FAILURE;
+    }
+    return SUCCESS;
+}
+
+UINT8 sxsihdd_mediatype(UINT32 sectors, UINT32 surfaces, UINT32 cylinders, UINT32 size) {
+    if (size == 256) {
+        for (UINT i = 0; i < SXSIMEDIA_SASITYPE; i++) {
+            if (sasihdd[i].sectors == sectors && sasihdd[i].surfaces == surfaces && sasihdd[i].cylinders == cylinders) {
+                return static_cast<UINT8>(i);
+            }
+        }
+    }
+    return SXSIMEDIA_INVALID;
+}
 
 UINT32 vpc_calc_checksum(const UINT8 *buf, UINT size) {
     UINT32 sum = 0;

@@ -102,5 +102,9 @@ struct VPCVHDFOOTER {
 static_assert(sizeof(VPCVHDFOOTER) == 512);
 
 BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname);
+// SUCCESS when the units can serve the geometry (SCSI units take 256-1024-byte sectors).
+BOOL sxsihdd_checkgeom(UINT32 cylinders, UINT32 surfaces, UINT32 sectors, UINT32 size, BOOL scsi);
+// The matching row of the SASI geometry table, else SXSIMEDIA_INVALID.
+UINT8 sxsihdd_mediatype(UINT32 sectors, UINT32 surfaces, UINT32 cylinders, UINT32 size);
 BOOL sxsihdd_vpcvhd_mount(SXSIDEV sxsi, FILEH fh);
 UINT32 vpc_calc_checksum(const UINT8 *buf, UINT size);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "generic/keydisp.h"
 #include "sound/sound.h"
 #include "x/commng.h"
 
@@ -171,6 +172,7 @@ UINT midich_write(MIDIPARSER *p, _MIDICH mch[16], const UINT8 index[128], UINT8 
     const UINT ret = midiparser_write(p, data, &done);
     if (done == MIDIDONE_SHORT) {
         midich_record(mch, index, p->buffer);
+        keydisp_midi(p->buffer);
         UINT32 packed = 0;
         for (UINT i = 0; i < ret; i++) {
             packed |= (UINT32)p->buffer[i] << (i * 8);

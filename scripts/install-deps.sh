@@ -8,6 +8,9 @@ packages=(
   libusb-1.0-0-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool fonts-ipafont-gothic x11-utils imagemagick
+  # the third configuration's ARM modules; libc6:armhf brings the character-set
+  # modules its text converter needs under qemu-arm
+  gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user libc6:armhf
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -20,5 +23,6 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" dpkg --add-architecture armhf
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

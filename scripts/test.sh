@@ -9,5 +9,9 @@ cd "$(dirname "$0")/.."
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export VQ7_RELEASE_BIN="$PWD/build/bin"
+# the threaded tests once more under ThreadSanitizer: only their own target
+./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ7_TSAN=ON -- test_tsan
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+(cd build-tsan && ctest --output-on-failure -j"$(nproc)" -R '^tsan\.')
 cd build-asan
 ctest --output-on-failure -j"$(nproc)"

@@ -13,6 +13,7 @@
 #include "cbus/boardso.h"
 #include "cbus/boardspb.h"
 #include "cbus/boardx2.h"
+#include "generic/keydisp.h"
 #include "keystat.h"
 #include "sound/beep.h"
 #include "sound/cs4231.h"
@@ -188,6 +189,7 @@ void fmboard_reset(const VQ7CFG* pConfig, SOUNDID nSoundID) {
 }
 
 void fmboard_bind() {
+    keydisp_reset();
     const BOARDROW* row = findboard(g_nSoundID);
     if (row) {
         row->bind();

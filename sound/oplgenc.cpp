@@ -5,6 +5,7 @@
 
 #include "sound/oplgen.h"
 #include "sound/opngen.h"
+#include "sound/opngen_slot.h"
 
 OPLCFG oplcfg;
 
@@ -75,23 +76,11 @@ void keyon(OPLGEN oplgen, OPLCH* ch, UINT8 slots, bool on) {
         }
         OPLSLOT* slot = ch->slot + s;
         if (on) {
-            if (slot->env_mode <= EM_RELEASE) {
-                slot->freq_cnt = 0;
-                if (s == 0) {
-                    ch->op1fb = 0;
-                }
-                slot->env_mode = EM_ATTACK;
-                slot->env_cnt = 0;
-                slot->env_end = ENV_DECAY_START;
-                slot->env_inc = slot->env_inc_attack;
+            if (fmslot_keyon(slot) && s == 0) {
+                ch->op1fb = 0;
             }
-        } else if (slot->env_mode > EM_RELEASE) {
-            slot->env_mode = EM_RELEASE;
-            if (!(slot->env_cnt & ENV_DECAY_START)) {
-                slot->env_cnt = (oplcfg.envcurve[slot->env_cnt >> 16] << 16) + ENV_DECAY_START;
-            }
-            slot->env_end = ENV_OFF;
-            slot->env_inc = slot->env_inc_release;
+        } else {
+            fmslot_keyoff(slot, oplcfg.envcurve);
         }
     }
 }
@@ -133,16 +122,7 @@ void setslotreg(OPLCH* ch, OPLSLOT* slot, UINT reg, UINT8 value) {
     case 0x80:
         slot->decaylevel = decayleveltable[value >> 4];
         slot->release = decaytable + 4 * (value & 15) + 2;
-        slot->env_inc_release = slot->release[slot->envratio];
-        if (slot->env_mode == EM_RELEASE) {
-            slot->env_inc = slot->env_inc_release;
-            if (value == 0xff) {
-                slot->env_mode = EM_OFF;
-                slot->env_cnt = ENV_OFF;
-                slot->env_end = ENV_OFF + 1;
-                slot->env_inc = 0;
-            }
-        }
+        fmslot_setrelease(slot, value);
         break;
 
     case 0xe0:

@@ -2,44 +2,14 @@
 // resampler.
 #include "sound/oplgen.h"
 #include "sound/opngen.h"
+#include "sound/opngen_slot.h"
 
 namespace {
 
+// A sustaining tone holds its level after the first decay, a decaying one
+// goes on at its release rate.
 inline void envstep(OPLCH* ch, OPLSLOT* slot, int s) {
-    slot->env_cnt += slot->env_inc;
-    if (slot->env_cnt < slot->env_end) {
-        return;
-    }
-    switch (slot->env_mode) {
-    case EM_ATTACK:
-        slot->env_mode = EM_DECAY1;
-        slot->env_cnt = ENV_DECAY_START;
-        slot->env_end = slot->decaylevel;
-        slot->env_inc = slot->env_inc_decay1;
-        break;
-
-    case EM_DECAY1:
-        // a sustaining tone holds the level, a decaying one goes on at its
-        // release rate
-        slot->env_mode = EM_DECAY2;
-        slot->env_cnt = slot->decaylevel;
-        slot->env_end = ENV_OFF;
-        slot->env_inc = (slot->mode & 0x20) ? 0 : slot->env_inc_release;
-        break;
-
-    case EM_RELEASE:
-        slot->env_mode = EM_OFF;
-        [[fallthrough]];
-    case EM_DECAY2:
-        slot->env_cnt = ENV_OFF;
-        slot->env_end = ENV_OFF + 1;
-        slot->env_inc = 0;
-        ch->playing &= (UINT8)~(1 << s);
-        break;
-
-    default:
-        break;
-    }
+    fmslot_envstep(ch, slot, s, [](const OPLSLOT* sl) { return (sl->mode & 0x20) ? 0 : sl->env_inc_release; });
 }
 
 // The slot's level index this sample, negative when inaudible.

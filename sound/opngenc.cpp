@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "sound/opngen.h"
+#include "sound/opngen_slot.h"
 #include "sound/opngen_tables.h"
 #include "sound/sound.h"
 
@@ -155,16 +156,7 @@ void setslotreg(OPNCH* ch, UINT reg, UINT8 value) {
     case 0x80:   // SL, RR
         slot->decaylevel = decayleveltable[value >> 4];
         slot->release = opngen_decaytable + (value & 15) * 4 + 2;
-        slot->env_inc_release = slot->release[slot->envratio];
-        if (slot->env_mode == EM_RELEASE) {
-            slot->env_inc = slot->env_inc_release;
-            if (value == 0xff) {
-                slot->env_mode = EM_OFF;
-                slot->env_cnt = ENV_OFF;
-                slot->env_end = ENV_OFF + 1;
-                slot->env_inc = 0;
-            }
-        }
+        fmslot_setrelease(slot, value);
         break;
 
     case 0x90: { // SSG-EG: only the two holding shapes are modelled
@@ -348,23 +340,11 @@ void opngen_keyon(OPNGEN opngen, UINT chnum, UINT8 value) {
     for (int s = 0; s < 4; s++) {
         OPNSLOT* slot = ch->slot + s;
         if (value & (0x10 << s)) {
-            if (slot->env_mode <= EM_RELEASE) {
-                slot->freq_cnt = 0;
-                if (s == OPNSLOT1) {
-                    ch->op1fb = 0;
-                }
-                slot->env_mode = EM_ATTACK;
-                slot->env_cnt = 0;
-                slot->env_end = ENV_DECAY_START;
-                slot->env_inc = slot->env_inc_attack;
+            if (fmslot_keyon(slot) && s == OPNSLOT1) {
+                ch->op1fb = 0;
             }
-        } else if (slot->env_mode > EM_RELEASE) {
-            slot->env_mode = EM_RELEASE;
-            if (!(slot->env_cnt & ENV_DECAY_START)) {
-                slot->env_cnt = (opncfg.envcurve[slot->env_cnt >> 16] << 16) + ENV_DECAY_START;
-            }
-            slot->env_end = ENV_OFF;
-            slot->env_inc = slot->env_inc_release;
+        } else {
+            fmslot_keyoff(slot, opncfg.envcurve);
         }
     }
 }

@@ -1,41 +1,11 @@
 // FM generator: the internal-rate channel computation and the resampler.
 #include "sound/opngen.h"
+#include "sound/opngen_slot.h"
 
 namespace {
 
 inline void envstep(OPNCH* ch, OPNSLOT* slot, int s) {
-    slot->env_cnt += slot->env_inc;
-    if (slot->env_cnt < slot->env_end) {
-        return;
-    }
-    switch (slot->env_mode) {
-    case EM_ATTACK:
-        slot->env_mode = EM_DECAY1;
-        slot->env_cnt = ENV_DECAY_START;
-        slot->env_end = slot->decaylevel;
-        slot->env_inc = slot->env_inc_decay1;
-        break;
-
-    case EM_DECAY1:
-        slot->env_mode = EM_DECAY2;
-        slot->env_cnt = slot->decaylevel;
-        slot->env_end = ENV_OFF;
-        slot->env_inc = slot->env_inc_decay2;
-        break;
-
-    case EM_RELEASE:
-        slot->env_mode = EM_OFF;
-        [[fallthrough]];
-    case EM_DECAY2:
-        slot->env_cnt = ENV_OFF;
-        slot->env_end = ENV_OFF + 1;
-        slot->env_inc = 0;
-        ch->playing &= (UINT8)~(1 << s);
-        break;
-
-    default:
-        break;
-    }
+    fmslot_envstep(ch, slot, s, [](const OPNSLOT* sl) { return sl->env_inc_decay2; });
 }
 
 inline SINT32 opout(const OPNSLOT* slot, SINT32 e, SINT32 m) {

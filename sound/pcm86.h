@@ -62,6 +62,9 @@ static_assert(offsetof(_PCM86, lastclock) == 65632);
 
 extern _PCM86 g_pcm86;
 
+// source rate x 8 by rate index (the low 3 bits of fifo)
+inline constexpr UINT pcm86rate8[8] = {352800, 264600, 176400, 132300, 88200, 66150, 44010, 33075};
+
 void pcm86gen_initialize(UINT rate);
 void pcm86gen_setvol(UINT vol);
 void pcm86gen_update();

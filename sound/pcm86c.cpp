@@ -14,9 +14,6 @@ const SINT32 pcm86rescue[8] = {640, 480, 320, 240, 160, 120, 80, 60};
 
 namespace {
 
-// source rate x 8 by rate index
-constexpr UINT pcm86rate8[8] = {352800, 264600, 176400, 132300, 88200, 66150, 44010, 33075};
-
 // base-clock ticks x 128 per source sample: 1996800 Hz and 2457600 Hz machines
 constexpr UINT clk20_128[8] = {5796, 7728, 11592, 15456, 23183, 30911, 46461, 61821};
 constexpr UINT clk25_128[8] = {7134, 9511, 14267, 19022, 28533, 38044, 57183, 76088};

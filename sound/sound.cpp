@@ -230,6 +230,14 @@ void sound_sync() {
     }
 }
 
+void sound_resume(UINT32 clock) {
+    if (sndstream.buffer == nullptr) {
+        return;
+    }
+    const UINT32 now = CPU_CLOCKCOUNT;
+    soundcfg.lastclock = (now - clock <= soundcfg.minclock) ? clock : now;
+}
+
 const SINT32* sound_pcmlock() {
     if (locks) {
         return nullptr;

@@ -29,6 +29,10 @@ void sound_streamregist(void* hdl, SOUNDCB cbfn);
 // between resets).
 void sound_streamunregist(void* hdl, SOUNDCB cbfn);
 void sound_sync();
+// Continues the stream from the clock position a state file carried; one
+// more than two samples back, or ahead, is not trusted: the stream then
+// starts at the current clock.
+void sound_resume(UINT32 clock);
 
 // The current processor clock position (accumulated + executed in the slice).
 UINT32 sound_getclock();

@@ -154,7 +154,7 @@ if(vq7_fuzz_ok)
   file(GLOB vq7_storage_fd_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/fd/*.cpp)
   set(vq7_storage_fuzz_floppy tests/fuzz/fuzz_floppy.cpp diskimage/fddfile.cpp diskimage/imgio.cpp
       x/fileaccess.cpp common/qolstr.cpp)
-  set(vq7_storage_fuzz_harddisk tests/fuzz/fuzz_harddisk.cpp fdd/sxsi.cpp fdd/sxsihdd.cpp diskimage/imgio.cpp
+  set(vq7_storage_fuzz_harddisk tests/fuzz/fuzz_harddisk.cpp fdd/sxsi.cpp fdd/sxsihdd.cpp fdd/sxsihdd_nvl.cpp diskimage/imgio.cpp
       x/fileaccess.cpp common/qolstr.cpp)
   foreach(kind IN ITEMS floppy harddisk)
     set(exe ${CMAKE_BINARY_DIR}/fuzz/fuzz_${kind})
@@ -189,7 +189,7 @@ if(vq7_fuzz_ok)
        ${CMAKE_SOURCE_DIR}/diskimage/cd/*.h ${CMAKE_SOURCE_DIR}/fdd/*.h ${CMAKE_SOURCE_DIR}/cbus/ideio.h
        ${CMAKE_SOURCE_DIR}/x/fileaccess.h ${CMAKE_SOURCE_DIR}/common/*.h)
   file(GLOB vq7_cd_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/diskimage/cd/*.cpp)
-  foreach(s IN ITEMS tests/fuzz/fuzz_cd_image.cpp fdd/sxsi.cpp fdd/sxsihdd.cpp fdd/sxsicd.cpp
+  foreach(s IN ITEMS tests/fuzz/fuzz_cd_image.cpp fdd/sxsi.cpp fdd/sxsihdd.cpp fdd/sxsihdd_nvl.cpp fdd/sxsicd.cpp
           diskimage/cddfile.cpp diskimage/imgio.cpp x/fileaccess.cpp common/qolstr.cpp common/textfile.cpp)
     list(APPEND vq7_cd_fuzz_sources ${CMAKE_SOURCE_DIR}/${s})
   endforeach()
@@ -243,7 +243,19 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/gui_test.py
               $<TARGET_FILE:${prog}> ${vq7_keyboot} ${VQ7_IPAGOTHIC})
     set_tests_properties(gui_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+    add_test(NAME gui_dialogs_${prog}
+      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/dialog_test.py
+              $<TARGET_FILE:${prog}> ${CMAKE_SOURCE_DIR}/x/gtk2/gtk_menu.cpp)
+    set_tests_properties(gui_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
+  # The key display and the software keyboard from the menu, a click on a
+  # key reaching the guest, their positions kept in the configuration file.
+  add_test(NAME gui_toolwin
+    COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/toolwin_test.py
+            $<TARGET_FILE:xvq71zel> ${vq7_keyboot} ${VQ7_IPAGOTHIC})
+  set_tests_properties(gui_toolwin PROPERTIES TIMEOUT 300 LABELS gui)
 else()
   message(STATUS "xvfb-run, xdotool, xwininfo or ImageMagick's import not found: window tests left out")
 endif()
@@ -417,4 +429,31 @@ endif()
 if(benchmark_FOUND)
   add_executable(bench_sound_altfm ${CMAKE_SOURCE_DIR}/tests/bench/sound_altfm_bench.cpp)
   target_link_libraries(bench_sound_altfm PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
+endif()
+
+# Outside disk library: stand-in libraries built from tests/nvl/nvlstub.cc
+# (one with every entry point, one without the image maker "_7") that
+# test_nvl loads by their absolute paths.
+if(TARGET test_nvl)
+  foreach(variant IN ITEMS full no7)
+    add_library(nvlstub_${variant} MODULE ${CMAKE_SOURCE_DIR}/tests/nvl/nvlstub.cc)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/nvl/nvlstub.cc PROPERTIES LANGUAGE CXX)
+    set_target_properties(nvlstub_${variant} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/nvl)
+    add_dependencies(test_nvl nvlstub_${variant})
+  endforeach()
+  target_compile_definitions(nvlstub_no7 PRIVATE NVLSTUB_NO7=1)
+  target_compile_definitions(test_nvl PRIVATE NVLSTUB_FULL="$<TARGET_FILE:nvlstub_full>"
+    NVLSTUB_NO7="$<TARGET_FILE:nvlstub_no7>")
+endif()
+
+# Front end: the new-disk and host-drive dialogs, driven from their menu
+# items; screenshots of each dialog go to gui/storage_dialogs/ for review.
+if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
+  foreach(prog IN ITEMS xvq71zel xvq7zel)
+    add_test(NAME gui_storage_dialogs_${prog}
+      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/storage_dialogs_test.py
+              $<TARGET_FILE:${prog}> ${CMAKE_BINARY_DIR}/gui/storage_dialogs)
+    set_tests_properties(gui_storage_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  endforeach()
 endif()

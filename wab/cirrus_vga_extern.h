@@ -25,6 +25,15 @@ extern VQ7CLVGA vq7clvga;
 extern void *cirrusvga_opaque;
 extern UINT8 cirrusvga_wab_46e8;
 
+constexpr UINT32 pcidev_cirrus_deviceid = 10;
+// The packed engine image of the save-state file.
+constexpr UINT32 CIRRUSVGA_STATSAVE_SIZE = 0x500000;
+extern UINT8 cirrusvga_statsavebuf[CIRRUSVGA_STATSAVE_SIZE];
+// Configuration writes of the engine's PCI device: base addresses move the windows.
+void pcidev_cirrus_cfgreg_w(UINT32 dev, UINT8 func, UINT8 offset, UINT8 size, UINT32 value);
+
+void pc98_cirrus_vga_init(void);
+void pc98_cirrus_vga_shutdown(void);
 void pc98_cirrus_vga_reset(const VQ7CFG *cfg);
 void pc98_cirrus_vga_initVRAMWindowAddr(void);
 void pc98_cirrus_vga_setVRAMWindowAddr3(UINT32 addr);
@@ -34,6 +43,10 @@ void pc98_cirrus_vga_unbind(void);
 void pc98_cirrus_vga_save(void);
 void pc98_cirrus_vga_load(void);
 BOOL pc98_cirrus_isWABport(UINT port);
+void pc98_cirrus_setWABreg(void);
+void cirrusvga_setAutoWABID(void);
+void cirrusvga_setAutoPCI(void);
+bool cirrusvga_autopci_port(UINT port);
 
 void cirrusvga_ioport_write_wrap16(UINT port, UINT16 dat);
 UINT16 cirrusvga_ioport_read_wrap16(UINT port);

@@ -74,6 +74,7 @@ void sr_write(CirrusVGAState *s, UINT index, UINT8 value)
         } else {
             s->sr[index] = value;
         }
+        cirrus_update_memory_access(s);
     } else if (sr_is_cursor_x(index)) {
         s->sr[0x10] = value;
         s->hw_cursor_x = ((UINT32)value << 3) | (index >> 5);
@@ -84,8 +85,10 @@ void sr_write(CirrusVGAState *s, UINT index, UINT8 value)
         mark_changed();
     } else if (index == 0x17) {
         s->sr[index] = (UINT8)((s->sr[index] & 0x38) | (value & 0xc7));
+        cirrus_update_memory_access(s);
     } else if ((index >= 0x08 && index <= 0x0f) || (index >= 0x12 && index <= 0x1f)) {
         s->sr[index] = value;
+        cirrus_update_memory_access(s);
     }
 }
 
@@ -109,11 +112,6 @@ UINT8 sr_read(CirrusVGAState *s, UINT index)
 
 void gr_write(CirrusVGAState *s, UINT index, UINT8 value)
 {
-    if (index == 0x00) {
-        s->cirrus_shadow_gr0 = value;
-    } else if (index == 0x01) {
-        s->cirrus_shadow_gr1 = value;
-    }
     if (cirrus_hook_write_gr(s, index, value)) {
         s->gr[index] = value & gr_mask[index];
     }
@@ -274,6 +272,9 @@ UINT8 dac_read(CirrusVGAState *s)
 
 UINT vga_convert_ioport(UINT port)
 {
+    if (cirrusvga_autopci_port(port)) {
+        cirrusvga_setAutoPCI();
+    }
     if (vq7clvga.gd54xxtype < 0x100) {
         if ((port & 0xff0) == 0xc50 || (port & 0xff0) == 0xca0) {
             return 0x3c0 + (port & 0x0f);

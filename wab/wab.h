@@ -1,6 +1,8 @@
-// Display relay between the PC-98 display and the window accelerator.
+// Display relay between the PC-98 display and the window accelerator, and
+// the picture the accelerator hands to the front end.
 #pragma once
 
+#include "common/bmpdata.h"
 #include "common/vq7types.h"
 
 struct VQ7CFG;
@@ -35,10 +37,19 @@ struct VQ7WABCFG {
 };
 static_assert(sizeof(VQ7WABCFG) == 28);
 
+// The window image the engine renders into: RGB, 8 bits a sample, no alpha.
+constexpr int WAB_IMAGE_SIZE = 1600;
+constexpr int WAB_IMAGE_STRIDE = WAB_IMAGE_SIZE * 3;
+
+typedef int (*VQ7WAB_DrawFrame)(void);
+
 // The presented accelerator picture (not saved).
 struct VQ7WABWND {
     int multiwindow;    // shown in a window of its own
-    int ready;
+    int ready;          // a frame of a new size may be presented
+    void *pWABWnd;      // the front end's separate window, if any
+    UINT8 *pPixbuf;     // WAB_IMAGE_SIZE x WAB_IMAGE_SIZE, row stride WAB_IMAGE_STRIDE
+    VQ7WAB_DrawFrame drawframe;
 };
 
 extern VQ7WAB vq7wab;
@@ -52,10 +63,23 @@ void vq7wab_unbind(void);
 void vq7wab_shutdown(void);
 void vq7wab_setRelayState(UINT8 state);
 void vq7wab_setScreenSize(int width, int height);
+void vq7wab_setScreenSizeMT(int width, int height);
+void vq7wab_resetscreensize(void);
 void vq7wab_drawframe(void);
+void vq7wab_forceupdate(void);
+// A BMP image of the presented picture: the caller frees *pal and *pixels
+// with delete[]; 0 on success.
+int vq7wab_getbmp(BMPFILE *bf, BMPINFO *bi, UINT8 **pal, UINT8 **pixels);
+int vq7wab_writebmp(const char *path);
 
 void wabrly_initialize(void);
 void wabrly_callback(UINT32 ms);
+void wabrly_switch(void);
 void wabrlysnd_initialize(UINT rate);
 void wabrlysnd_bind(void);
 void wabrlysnd_deinitialize(void);
+void wabrlysnd_play(UINT ch, UINT play);
+
+// The built-in relay click, a RIFF WAVE image.
+extern const UINT8 *const relay1;
+extern const UINT relay1_size;

@@ -1,6 +1,7 @@
 // Glyphs of a host TrueType font.
 #pragma once
 
+#include "common/rect.h"
 #include "common/vq7types.h"
 
 struct _FNTDAT {
@@ -9,11 +10,6 @@ struct _FNTDAT {
     int pitch;          // advance to the next character
 };
 typedef struct _FNTDAT *FNTDAT;
-
-struct POINT_T {
-    int x;
-    int y;
-};
 
 typedef void *FNTMNG;
 

@@ -1,4 +1,5 @@
 // The main configuration section: the host record and the item table.
+#include "fdd/sxsihdd_nvl.h"
 #include "io/bmsio.h"
 #include "pccore.h"
 #include "x/ini.h"
@@ -105,6 +106,7 @@ const INITBL iniitem[] = {
 #endif
     BOOLRO("ITF_WORK", vq7cfg.ITF_WORK),
 
+    STR("NVL_PATH", nvl_libpath),
     STR("HDD1FILE", vq7cfg.sasihdd[0]),
     STR("HDD2FILE", vq7cfg.sasihdd[1]),
     STRRO("HDD3FILE", vq7cfg.sasihdd[2]),
@@ -298,7 +300,7 @@ const UINT iniitem_count = NELEMENTS(iniitem);
 BOOL iniread_flag[NELEMENTS(iniitem)];
 
 #if defined(VQ7_I286)
-static_assert(NELEMENTS(iniitem) == 220);
-#else
 static_assert(NELEMENTS(iniitem) == 221);
+#else
+static_assert(NELEMENTS(iniitem) == 222);
 #endif

@@ -22,16 +22,21 @@
 #include "statsave.h"
 #include "sound/s98.h"
 #include "vram/scrndraw.h"
+#include "wab/cirrus_vga_extern.h"
 #include "wab/wab.h"
+#include "x/wabwinini.h"
 #include "x/commng.h"
 #include "x/fileaccess.h"
 #include "x/fontmng.h"
+#include "x/gtk2/dialogs.h"
 #include "x/gtk2/gtk_main.h"
 #include "x/ini.h"
 #include "x/kbdmng.h"
+#include "x/kdispwin.h"
 #include "x/mousemng.h"
 #include "x/oscfg.h"
 #include "x/scrnmng.h"
+#include "x/skbdwin.h"
 #include "x/soundmng.h"
 #include "x/sysmng.h"
 #include "x/taskmng.h"
@@ -200,6 +205,8 @@ int run(int argc, char **argv)
     if (fontmng_init() != SUCCESS) {
         return 1;
     }
+    kdispwin_initialize();
+    skbdwin_initialize();
     gui_gtk_widget_create();
     scrnmng_initialize();
     kbdmng_init();
@@ -229,10 +236,17 @@ int run(int argc, char **argv)
     pccore_init();
     S98_init();
     vq7wab_init();
+    pc98_cirrus_vga_init();
 
     gui_gtk_widget_show();
     scrndraw_redraw();
     pccore_reset();
+    if (vq7oscfg.keydisp) {
+        kdispwin_create();
+    }
+    if (vq7oscfg.softkbd) {
+        skbdwin_create();
+    }
 
     if (vq7oscfg.resume) {
         flagload(vq7resumeext, "Resume", FALSE);
@@ -251,6 +265,8 @@ int run(int argc, char **argv)
 
     gui_gtk_widget_mainloop();
 
+    kdispwin_destroy();
+    skbdwin_destroy();
     pccore_cfgupdate();
     mouse_running(0x00);
     vq7oscfg.JOYPAD1 &= (UINT8)~2;
@@ -264,6 +280,7 @@ int run(int argc, char **argv)
     } else {
         flagdelete(vq7resumeext);
     }
+    pc98_cirrus_vga_shutdown();
     vq7wab_shutdown();
     pccore_term();
     soundmng_deinitialize();
@@ -337,6 +354,10 @@ int main(int argc, char **argv)
     dosio_init();
     file_setcd(modulefile);
     initload();
+    kdispwin_readini();
+    skbdwin_readini();
+    hostdrv_readini();
+    wabwin_readini();
 
     bool createfile = false;
     FILEH fh = file_open_rb(modulefile);
@@ -354,8 +375,14 @@ int main(int argc, char **argv)
     if ((!vq7oscfg.readonly && (sys_updates & (SYS_UPDATECFG | SYS_UPDATEOSCFG))) || createfile) {
         if (initsave() != SUCCESS) {
             status = 1;
+        } else {
+            kdispwin_writeini();
+            skbdwin_writeini();
+            hostdrv_writeini();
+            wabwin_writeini();
         }
     }
+    skbdwin_deinitialize();
     SDL_Quit();
     dosio_term();
     return status;

@@ -11,11 +11,13 @@
 #include "x/framepace.h"
 #include "x/gtk2/gtk_main.h"
 #include "x/hostclock.h"
+#include "x/kdispwin.h"
 #include "x/main.h"
 #include "x/mousemng.h"
 #include "x/msgbox.h"
 #include "x/oscfg.h"
 #include "x/scrnmng.h"
+#include "x/skbdwin.h"
 #include "x/soundmng.h"
 #include "x/sysmng.h"
 #include "x/taskmng.h"
@@ -37,7 +39,8 @@ void sleep1ms(void)
 
 void framereset(UINT count)
 {
-    (void)count;
+    kdispwin_draw((UINT8)count);
+    skbdwin_process();
     if ((vq7oscfg.DISPCLK & 3) && sysmng_workclockrenewal()) {
         sysmng_updatecaption(SYS_UPDATECAPTION_FDD | SYS_UPDATECAPTION_CLK);
     }
@@ -139,6 +142,10 @@ void changescreen(UINT8 newmode)
         scrnmode = newmode;
         return;
     }
+    const bool fullscreen = (diff & SCRNMODE_FULLSCREEN) != 0;
+    if (fullscreen) {
+        kdispwin_destroy();
+    }
     soundmng_stop();
     mouse_running(0x81);
     scrnmng_destroy();
@@ -152,6 +159,9 @@ void changescreen(UINT8 newmode)
         }
     }
     scrndraw_redraw();
+    if (fullscreen && !(scrnmngp->flag & SCRNFLAG_FULLSCREEN) && vq7oscfg.keydisp) {
+        kdispwin_create();
+    }
     mouse_running(0x01);
     soundmng_play();
 }

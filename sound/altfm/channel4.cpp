@@ -76,11 +76,6 @@ void Channel4::SetFB(uint feedback) {
 }
 
 void Channel4::SetAlgorithm(uint algo) {
-    const uint8* t = iotable[algo & 7];
-    for (int i = 0; i < 3; i++) {
-        in[i] = &buf[t[i * 2]];
-        out[i] = &buf[t[i * 2 + 1]];
-    }
     algo_ = (int)(algo & 7);
 }
 
@@ -115,47 +110,55 @@ int Channel4::Prepare() {
     return key | lfo;
 }
 
-ISample Channel4::Calc() {
-    buf[1] = buf[2] = buf[3] = 0;
-    buf[0] = op[0].CalcFB(fb);
-    *out[0] += op[1].Calc(*in[0]);
-    *out[1] += op[2].Calc(*in[1]);
-    return *out[2] + op[3].Calc(*in[2]);
+// One algorithm's connection with its buffer slots as constants, so that the
+// operator outputs stay in registers; buf keeps them for the state record.
+template <int ALG, bool LFO, bool NOISE>
+ISample Channel4::CalcAlg(uint noise) {
+    constexpr uint in0 = iotable[ALG][0], out0 = iotable[ALG][1];
+    constexpr uint in1 = iotable[ALG][2], out1 = iotable[ALG][3];
+    constexpr uint in2 = iotable[ALG][4], out2 = iotable[ALG][5];
+    int pmv = 0;
+    uint aml = 0;
+    if constexpr (LFO) {
+        pmv = pms[chip_->GetPML()];
+        aml = chip_->GetAML();
+        chip_->SetPMV(pmv);
+    }
+    int b[4] = {0, 0, 0, 0};
+    b[0] = LFO ? op[0].CalcFBL(fb, pmv, aml) : op[0].CalcFB(fb);
+    b[out0] += LFO ? op[1].CalcL(b[in0], pmv, aml) : op[1].Calc(b[in0]);
+    b[out1] += LFO ? op[2].CalcL(b[in1], pmv, aml) : op[2].Calc(b[in1]);
+    ISample last;
+    if constexpr (NOISE) {
+        last = op[3].out_;
+        op[3].CalcN(noise);
+    } else {
+        last = LFO ? op[3].CalcL(b[in2], pmv, aml) : op[3].Calc(b[in2]);
+    }
+    for (int i = 0; i < 4; i++) {
+        buf[i] = b[i];
+    }
+    return b[out2] + last;
 }
 
-ISample Channel4::CalcL() {
-    const int pmv = pms[chip_->GetPML()];
-    const uint aml = chip_->GetAML();
-    chip_->SetPMV(pmv);
-    buf[1] = buf[2] = buf[3] = 0;
-    buf[0] = op[0].CalcFBL(fb, pmv, aml);
-    *out[0] += op[1].CalcL(*in[0], pmv, aml);
-    *out[1] += op[2].CalcL(*in[1], pmv, aml);
-    return *out[2] + op[3].CalcL(*in[2], pmv, aml);
+template <bool LFO, bool NOISE>
+ISample Channel4::CalcAny(uint noise) {
+    switch (algo_) {
+    case 0: return CalcAlg<0, LFO, NOISE>(noise);
+    case 1: return CalcAlg<1, LFO, NOISE>(noise);
+    case 2: return CalcAlg<2, LFO, NOISE>(noise);
+    case 3: return CalcAlg<3, LFO, NOISE>(noise);
+    case 4: return CalcAlg<4, LFO, NOISE>(noise);
+    case 5: return CalcAlg<5, LFO, NOISE>(noise);
+    case 6: return CalcAlg<6, LFO, NOISE>(noise);
+    default: return CalcAlg<7, LFO, NOISE>(noise);
+    }
 }
 
-ISample Channel4::CalcN(uint noise) {
-    buf[1] = buf[2] = buf[3] = 0;
-    buf[0] = op[0].CalcFB(fb);
-    *out[0] += op[1].Calc(*in[0]);
-    *out[1] += op[2].Calc(*in[1]);
-    const ISample o = op[3].out_;
-    op[3].CalcN(noise);
-    return *out[2] + o;
-}
-
-ISample Channel4::CalcLN(uint noise) {
-    const int pmv = pms[chip_->GetPML()];
-    const uint aml = chip_->GetAML();
-    chip_->SetPMV(pmv);
-    buf[1] = buf[2] = buf[3] = 0;
-    buf[0] = op[0].CalcFBL(fb, pmv, aml);
-    *out[0] += op[1].CalcL(*in[0], pmv, aml);
-    *out[1] += op[2].CalcL(*in[1], pmv, aml);
-    const ISample o = op[3].out_;
-    op[3].CalcN(noise);
-    return *out[2] + o;
-}
+ISample Channel4::Calc() { return CalcAny<false, false>(0); }
+ISample Channel4::CalcL() { return CalcAny<true, false>(0); }
+ISample Channel4::CalcN(uint noise) { return CalcAny<false, true>(noise); }
+ISample Channel4::CalcLN(uint noise) { return CalcAny<true, true>(noise); }
 
 void Channel4::DataSave(RecWriter& w) const {
     w.u32(fb);

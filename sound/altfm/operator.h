@@ -200,11 +200,13 @@ public:
 
 private:
     void LoadPMS();
+    template <int ALG, bool LFO, bool NOISE>
+    ISample CalcAlg(uint noise);
+    template <bool LFO, bool NOISE>
+    ISample CalcAny(uint noise);
 
     uint fb;
     int buf[4];
-    int* in[3];
-    int* out[3];
     const int* pms;
     int algo_;
     Chip* chip_;

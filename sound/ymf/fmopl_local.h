@@ -1,17 +1,14 @@
 // Tables and helpers shared by the OPL2/Y8950 model's control and generation
-// code. The constant tables are the OPL3 model's.
+// code. The operator logic and the constant tables are the OPL family's.
 #pragma once
 
 #include "sound/ymf/fmopl.h"
-#include "sound/ymf/ymf262_local.h"
+#include "sound/ymf/opl_operator.h"
 
 namespace fmopl {
 
 constexpr int TL_TAB_LEN = 12 * 2 * 256;     // 6144
 constexpr UINT ENV_QUIET = TL_TAB_LEN >> 4;  // 384
-constexpr int MAX_ATT_INDEX = 511;
-
-enum { EG_OFF = 0, EG_REL = 1, EG_SUS = 2, EG_DEC = 3, EG_ATT = 4 };
 
 // Zeros past the end up to the largest index an audible operator can form,
 // so that look-ups need no bounds test.
@@ -24,5 +21,7 @@ struct TABLES {
 
 extern TABLES tables;
 void tables_build();
+
+using OPS = ymf::Ops<tables, ENV_QUIET>;
 
 } // namespace fmopl

@@ -5,89 +5,25 @@
 #include "sound/ymf/fmopl_local.h"
 
 using namespace fmopl;
+using ymf::calc_slot;
+using ymf::chan_key;
+using ymf::freq_set;
+using ymf::freq_value;
+using ymf::keyoff;
+using ymf::keyon;
+using ymf::rhythm_write;
+using ymf::slot_write;
 
 namespace {
 
 int num_lock;
 
-void status_set(FM_OPL* c, UINT8 flag) {
-    c->status |= (UINT8)(flag & c->statusmask);
-    if (!(c->status & 0x80) && (c->status & 0x7f)) {
-        c->status |= 0x80;
-        if (c->irq_handler) {
-            c->irq_handler(c->irq_param, 1);
-        }
-    }
-}
-
-void status_reset(FM_OPL* c, UINT8 flag) {
-    c->status &= (UINT8)~flag;
-    if ((c->status & 0x80) && !(c->status & 0x7f)) {
-        c->status &= 0x7f;
-        if (c->irq_handler) {
-            c->irq_handler(c->irq_param, 0);
-        }
-    }
-}
-
-void statusmask_set(FM_OPL* c, UINT8 flag) {
-    c->statusmask = flag;
-    status_set(c, 0);
-    status_reset(c, 0);
-}
+void status_set(FM_OPL* c, UINT8 flag) { ymf::status_set(c, c, flag); }
+void status_reset(FM_OPL* c, UINT8 flag) { ymf::status_reset(c, c, flag); }
+void statusmask_set(FM_OPL* c, UINT8 flag) { ymf::statusmask_set(c, c, flag); }
 
 void deltat_status_set(void* chip, UINT8 bits) { status_set(static_cast<FM_OPL*>(chip), bits); }
 void deltat_status_reset(void* chip, UINT8 bits) { status_reset(static_cast<FM_OPL*>(chip), bits); }
-
-void calc_rates(OPL_SLOT* s) {
-    using ymf::eg_rate_select;
-    using ymf::eg_rate_shift;
-    const UINT a = s->ar + s->ksr;
-    if (a < 76) {
-        s->eg_sh_ar = eg_rate_shift[a];
-        s->eg_m_ar = (1u << s->eg_sh_ar) - 1;
-        s->eg_sel_ar = eg_rate_select[a];
-    } else {
-        s->eg_sh_ar = 0;
-        s->eg_m_ar = 0;
-        s->eg_sel_ar = 13 * 8;
-    }
-    const UINT d = s->dr + s->ksr;
-    s->eg_sh_dr = eg_rate_shift[d];
-    s->eg_m_dr = (1u << s->eg_sh_dr) - 1;
-    s->eg_sel_dr = eg_rate_select[d];
-    const UINT r = s->rr + s->ksr;
-    s->eg_sh_rr = eg_rate_shift[r];
-    s->eg_m_rr = (1u << s->eg_sh_rr) - 1;
-    s->eg_sel_rr = eg_rate_select[r];
-}
-
-void calc_slot(const OPL_CH* ch, OPL_SLOT* s) {
-    s->Incr = ch->fc * s->mul;
-    const UINT8 ksr = (UINT8)(ch->kcode >> s->KSR);
-    if (s->ksr != ksr) {
-        s->ksr = ksr;
-        calc_rates(s);
-    }
-    s->TLL = (SINT32)(s->TL + (ch->ksl_base >> s->ksl));
-}
-
-void keyon(OPL_SLOT* s, UINT32 bit) {
-    if (!s->key) {
-        s->Cnt = 0;
-        s->state = EG_ATT;
-    }
-    s->key |= bit;
-}
-
-void keyoff(OPL_SLOT* s, UINT32 bit) {
-    if (s->key) {
-        s->key &= ~bit;
-        if (!s->key && s->state > EG_REL) {
-            s->state = EG_REL;
-        }
-    }
-}
 
 void setslot(FM_OPL* c, UINT r, UINT8 v) {
     const int idx = ymf::slot_array[r & 0x1f];
@@ -96,82 +32,25 @@ void setslot(FM_OPL* c, UINT r, UINT8 v) {
     }
     OPL_CH* ch = &c->P_CH[idx / 2];
     OPL_SLOT* s = &ch->SLOT[idx & 1];
-    switch (r & 0xe0) {
-    case 0x20:
-        s->mul = ymf::mul_tab[v & 0x0f];
-        s->KSR = (v & 0x10) ? 0 : 2;
-        s->eg_type = (v & 0x20) ? 1 : 0;
-        s->vib = (v & 0x40) ? 1 : 0;
-        s->AMmask = (v & 0x80) ? ~0u : 0;
-        calc_slot(ch, s);
-        break;
-    case 0x40:
-        s->ksl = (UINT8)((v >> 6) ? 3 - (v >> 6) : 31);
-        s->TL = (UINT32)(v & 0x3f) << 2;
-        s->TLL = (SINT32)(s->TL + (ch->ksl_base >> s->ksl));
-        break;
-    case 0x60:
-        s->ar = (v >> 4) ? 16 + ((UINT32)(v >> 4) << 2) : 0;
-        s->dr = (v & 0x0f) ? 16 + ((UINT32)(v & 0x0f) << 2) : 0;
-        calc_rates(s);
-        break;
-    case 0x80:
-        s->sl = ymf::sl_tab[v >> 4];
-        s->rr = (v & 0x0f) ? 16 + ((UINT32)(v & 0x0f) << 2) : 0;
-        calc_rates(s);
-        break;
-    case 0xe0:
-        if (c->wavesel) {
-            s->wavetable = (UINT32)(v & 3) * 1024;
-        }
-        break;
+    if ((r & 0xe0) != 0xe0) {
+        slot_write(ch, s, r, v);
+    } else if (c->wavesel) {
+        s->wavetable = (UINT32)(v & 3) * 1024;
     }
 }
 
 void setfreq(FM_OPL* c, UINT r, UINT8 v) {
     OPL_CH* p = &c->P_CH[r & 0x0f];
-    UINT32 bf;
-    if ((r & 0xf0) == 0xa0) {
-        bf = (p->block_fnum & 0x1f00) | v;
-    } else {
-        bf = ((UINT32)(v & 0x1f) << 8) | (p->block_fnum & 0xff);
-        if (v & 0x20) {
-            keyon(&p->SLOT[0], 1);
-            keyon(&p->SLOT[1], 1);
-        } else {
-            keyoff(&p->SLOT[0], 1);
-            keyoff(&p->SLOT[1], 1);
-        }
+    const UINT32 bf = freq_value(p, r, v);
+    if ((r & 0xf0) == 0xb0) {
+        chan_key(p, (v & 0x20) != 0);
     }
     if (p->block_fnum == bf) {
         return;
     }
-    p->block_fnum = bf;
-    const UINT block = (bf >> 10) & 7;
-    p->ksl_base = ymf::ksl_tab[bf >> 6];
-    p->fc = c->fn_tab[bf & 0x3ff] >> (7 - block);
-    p->kcode = (UINT8)((block << 1) | ((c->mode & 0x40) ? (bf >> 8) & 1 : (bf >> 9) & 1));
+    freq_set(p, c->fn_tab, bf, c->mode);
     calc_slot(p, &p->SLOT[0]);
     calc_slot(p, &p->SLOT[1]);
-}
-
-void setrhythm(FM_OPL* c, UINT8 v) {
-    c->lfo_am_depth = (v >> 7) & 1;
-    c->lfo_pm_depth_range = (v & 0x40) ? 8 : 0;
-    c->rhythm = v & 0x3f;
-    OPL_CH* c6 = &c->P_CH[6];
-    OPL_CH* c7 = &c->P_CH[7];
-    OPL_CH* c8 = &c->P_CH[8];
-    // bit 0 hi-hat, 1 top cymbal, 2 tom, 3 snare, 4 bass drum (both operators)
-    OPL_SLOT* const drums[6] = {&c7->SLOT[0], &c8->SLOT[1], &c8->SLOT[0], &c7->SLOT[1], &c6->SLOT[0], &c6->SLOT[1]};
-    for (int b = 0; b < 6; b++) {
-        const bool on = (v & 0x20) && (v & (1 << (b < 4 ? b : 4)));
-        if (on) {
-            keyon(drums[b], 2);
-        } else {
-            keyoff(drums[b], 2);
-        }
-    }
 }
 
 void timers(FM_OPL* c, UINT8 v) {
@@ -254,7 +133,7 @@ void writereg(FM_OPL* c, UINT r, UINT8 v) {
         return;
     case 0xa0:
         if (r == 0xbd) {
-            setrhythm(c, v);
+            rhythm_write(c, v);
         } else if ((r & 0x0f) <= 8) {
             setfreq(c, r, v);
         }
@@ -292,14 +171,7 @@ FM_OPL* create(UINT8 type, int clock, int rate) {
     // dividing by zero.
     c->freqbase = (rate > 0 && clock > 0) ? ((double)clock / 72.0) / rate : 0.0;
     c->TimerBase = (clock > 0) ? 72.0 / clock : 0.0;
-    for (int i = 0; i < 1024; i++) {
-        c->fn_tab[i] = (UINT32)((double)i * 64 * c->freqbase * 64);
-    }
-    c->lfo_am_inc = (UINT32)(c->freqbase * (1 << 18));
-    c->lfo_pm_inc = (UINT32)(c->freqbase * (1 << 14));
-    c->noise_f = (UINT32)(c->freqbase * (1 << 16));
-    c->eg_timer_add = (UINT32)(c->freqbase * (1 << 16));
-    c->eg_timer_overflow = 1 << 16;
+    ymf::rates_set(c);
     return c;
 }
 
@@ -325,8 +197,8 @@ void reset(FM_OPL* c) {
     }
     for (auto& ch : c->P_CH) {
         for (auto& s : ch.SLOT) {
-            s.volume = MAX_ATT_INDEX;
-            s.state = EG_OFF;
+            s.volume = ymf::MAX_ATT_INDEX;
+            s.state = ymf::EG_OFF;
             s.wavetable = 0;   // the E0h writes above are ignored without wave select
         }
     }

@@ -56,22 +56,20 @@ const SINT8 slot_array[32] = {
     12, 14, 16, 13, 15, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
 
-void tables_build() {
-    SINT16* tl = tables.tl_tab;
+void build_levels(SINT16* tl, int rows, bool onescomplement) {
     for (int x = 0; x < 256; x++) {
         const double m = std::floor(65536.0 / std::pow(2.0, (x + 1) / 256.0));
         SINT32 n = (SINT32)m;
         n = (n >> 5) + ((n >> 4) & 1);
         n <<= 1;
-        tl[x * 2] = (SINT16)n;
-        tl[x * 2 + 1] = (SINT16)~n;
-        for (int i = 1; i < 13; i++) {
+        for (int i = 0; i < rows; i++) {
             tl[x * 2 + i * 512] = (SINT16)(n >> i);
-            tl[x * 2 + 1 + i * 512] = (SINT16)~(n >> i);
+            tl[x * 2 + 1 + i * 512] = (SINT16)(onescomplement ? ~(n >> i) : -(n >> i));
         }
     }
+}
 
-    UINT16* sn = tables.sin_tab;
+void build_waves(UINT16* sn, UINT16 silent) {
     for (int i = 0; i < 1024; i++) {
         const double m = std::sin((i * 2 + 1) * M_PI / 1024.0);
         const double o = 8.0 * std::log(1.0 / std::fabs(m)) / std::log(2.0) * 32.0;
@@ -80,9 +78,17 @@ void tables_build() {
         sn[i] = (UINT16)(k * 2 + (m >= 0.0 ? 0 : 1));
     }
     for (int i = 0; i < 1024; i++) {
-        sn[1 * 1024 + i] = (i & 512) ? TL_TAB_LEN : sn[i];
+        sn[1 * 1024 + i] = (i & 512) ? silent : sn[i];
         sn[2 * 1024 + i] = sn[i & 511];
-        sn[3 * 1024 + i] = (i & 256) ? TL_TAB_LEN : sn[i & 255];
+        sn[3 * 1024 + i] = (i & 256) ? silent : sn[i & 255];
+    }
+}
+
+void tables_build() {
+    build_levels(tables.tl_tab, 13, true);
+    UINT16* sn = tables.sin_tab;
+    build_waves(sn, TL_TAB_LEN);
+    for (int i = 0; i < 1024; i++) {
         sn[4 * 1024 + i] = (i & 512) ? TL_TAB_LEN : sn[(i * 2) & 1023];
         sn[5 * 1024 + i] = (i & 512) ? TL_TAB_LEN : sn[(i * 2) & 511];
         sn[6 * 1024 + i] = (i & 512) ? 1 : 0;

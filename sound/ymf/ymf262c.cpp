@@ -27,69 +27,13 @@ inline UINT owner(const OPL3* c, UINT ch) {
     return ch;
 }
 
-void status_set(Instance* inst, UINT8 flag) {
-    OPL3* c = &inst->chip;
-    c->status |= (UINT8)(flag & c->statusmask);
-    if (!(c->status & 0x80) && (c->status & 0x7f)) {
-        c->status |= 0x80;
-        if (inst->irq_handler) {
-            inst->irq_handler(inst->irq_param, 1);
-        }
-    }
-}
-
-void status_reset(Instance* inst, UINT8 flag) {
-    OPL3* c = &inst->chip;
-    c->status &= (UINT8)~flag;
-    if ((c->status & 0x80) && !(c->status & 0x7f)) {
-        c->status &= 0x7f;
-        if (inst->irq_handler) {
-            inst->irq_handler(inst->irq_param, 0);
-        }
-    }
-}
-
-void statusmask_set(Instance* inst, UINT8 flag) {
-    inst->chip.statusmask = flag;
-    status_set(inst, 0);
-    status_reset(inst, 0);
-}
+void status_set(Instance* inst, UINT8 flag) { ymf::status_set(&inst->chip, inst, flag); }
+void status_reset(Instance* inst, UINT8 flag) { ymf::status_reset(&inst->chip, inst, flag); }
+void statusmask_set(Instance* inst, UINT8 flag) { ymf::statusmask_set(&inst->chip, inst, flag); }
 
 // Countdown of a timer in status reads.
 inline UINT32 timer_reload(const OPL3* c, int n) {
     return (UINT32)c->T[n] * 20;
-}
-
-void calc_rates(OPL3_SLOT* s) {
-    const UINT a = s->ar + s->ksr;
-    if (a < 76) {
-        s->eg_sh_ar = eg_rate_shift[a];
-        s->eg_m_ar = (1u << s->eg_sh_ar) - 1;
-        s->eg_sel_ar = eg_rate_select[a];
-    } else {
-        s->eg_sh_ar = 0;
-        s->eg_m_ar = 0;
-        s->eg_sel_ar = 13 * 8;
-    }
-    const UINT d = s->dr + s->ksr;
-    s->eg_sh_dr = eg_rate_shift[d];
-    s->eg_m_dr = (1u << s->eg_sh_dr) - 1;
-    s->eg_sel_dr = eg_rate_select[d];
-    const UINT r = s->rr + s->ksr;
-    s->eg_sh_rr = eg_rate_shift[r];
-    s->eg_m_rr = (1u << s->eg_sh_rr) - 1;
-    s->eg_sel_rr = eg_rate_select[r];
-}
-
-// Increment, key-scale rate and level of one operator from its frequency owner.
-void calc_slot(const OPL3_CH* own, OPL3_SLOT* s) {
-    s->Incr = own->fc * s->mul;
-    const UINT8 ksr = (UINT8)(own->kcode >> s->KSR);
-    if (s->ksr != ksr) {
-        s->ksr = ksr;
-        calc_rates(s);
-    }
-    s->TLL = (SINT32)(s->TL + (own->ksl_base >> s->ksl));
 }
 
 void calc_channel(OPL3* c, UINT ch) {
@@ -145,23 +89,6 @@ void route_all(OPL3* c) {
     }
 }
 
-void keyon(OPL3_SLOT* s, UINT32 bit) {
-    if (!s->key) {
-        s->Cnt = 0;
-        s->state = EG_ATT;
-    }
-    s->key |= bit;
-}
-
-void keyoff(OPL3_SLOT* s, UINT32 bit) {
-    if (s->key) {
-        s->key &= ~bit;
-        if (!s->key && s->state > EG_REL) {
-            s->state = EG_REL;
-        }
-    }
-}
-
 void setslot(OPL3* c, UINT r, UINT8 v) {
     const int idx = slot_array[r & 0x1f];
     if (idx < 0) {
@@ -170,111 +97,37 @@ void setslot(OPL3* c, UINT r, UINT8 v) {
     const UINT ch = ((r & 0x100) ? 9 : 0) + (UINT)idx / 2;
     OPL3_SLOT* s = &c->P_CH[ch].SLOT[idx & 1];
     const OPL3_CH* own = &c->P_CH[owner(c, ch)];
-    switch (r & 0xe0) {
-    case 0x20:
-        s->mul = mul_tab[v & 0x0f];
-        s->KSR = (v & 0x10) ? 0 : 2;
-        s->eg_type = (v & 0x20) ? 1 : 0;
-        s->vib = (v & 0x40) ? 1 : 0;
-        s->AMmask = (v & 0x80) ? ~0u : 0;
-        calc_slot(own, s);
-        break;
-    case 0x40:
-        s->ksl = (UINT8)((v >> 6) ? 3 - (v >> 6) : 31);
-        s->TL = (UINT32)(v & 0x3f) << 2;
-        s->TLL = (SINT32)(s->TL + (own->ksl_base >> s->ksl));
-        break;
-    case 0x60:
-        s->ar = (v >> 4) ? 16 + ((UINT32)(v >> 4) << 2) : 0;
-        s->dr = (v & 0x0f) ? 16 + ((UINT32)(v & 0x0f) << 2) : 0;
-        calc_rates(s);
-        break;
-    case 0x80:
-        s->sl = sl_tab[v >> 4];
-        s->rr = (v & 0x0f) ? 16 + ((UINT32)(v & 0x0f) << 2) : 0;
-        calc_rates(s);
-        break;
-    case 0xe0:
+    if ((r & 0xe0) == 0xe0) {
         s->waveform_number = v & 7;
         s->wavetable = (UINT32)((c->OPL3_mode & 1) ? (v & 7) : (v & 3)) * 1024;
-        break;
+    } else {
+        slot_write(own, s, r, v);
     }
 }
 
 void setfreq(OPL3* c, UINT r, UINT8 v) {
     const UINT ch = ((r & 0x100) ? 9 : 0) + (r & 0x0f);
     OPL3_CH* p = &c->P_CH[ch];
-    UINT32 bf;
-    if ((r & 0xf0) == 0xa0) {
-        bf = (p->block_fnum & 0x1f00) | v;
-    } else {
-        bf = ((UINT32)(v & 0x1f) << 8) | (p->block_fnum & 0xff);
-    }
+    const UINT32 bf = freq_value(p, r, v);
     const UINT k = ch % 9;
     const bool partner = (k >= 3 && k <= 5 && isfourop(c, ch - 3));
     const bool first = (k < 3 && isfourop(c, ch));
     if ((r & 0xf0) == 0xb0 && !partner) {
-        auto key = [&](OPL3_CH* q) {
-            if (v & 0x20) {
-                keyon(&q->SLOT[0], 1);
-                keyon(&q->SLOT[1], 1);
-            } else {
-                keyoff(&q->SLOT[0], 1);
-                keyoff(&q->SLOT[1], 1);
-            }
-        };
-        key(p);
+        chan_key(p, (v & 0x20) != 0);
         if (first) {
-            key(&c->P_CH[ch + 3]);
+            chan_key(&c->P_CH[ch + 3], (v & 0x20) != 0);
         }
     }
     if (p->block_fnum == bf) {
         return;
     }
-    p->block_fnum = bf;
-    const UINT block = (bf >> 10) & 7;
-    p->ksl_base = ksl_tab[bf >> 6];
-    p->fc = c->fn_tab[bf & 0x3ff] >> (7 - block);
-    p->kcode = (UINT8)((block << 1) | ((c->nts & 0x40) ? (bf >> 8) & 1 : (bf >> 9) & 1));
+    freq_set(p, c->fn_tab, bf, c->nts);
     if (partner) {
         return;
     }
     calc_channel(c, ch);
     if (first) {
         calc_channel(c, ch + 3);
-    }
-}
-
-void setrhythm(OPL3* c, UINT8 v) {
-    c->lfo_am_depth = (v >> 7) & 1;
-    c->lfo_pm_depth_range = (v & 0x40) ? 8 : 0;
-    c->rhythm = v & 0x3f;
-    OPL3_CH* c6 = &c->P_CH[6];
-    OPL3_CH* c7 = &c->P_CH[7];
-    OPL3_CH* c8 = &c->P_CH[8];
-    OPL3_SLOT* const drums[4] = {&c7->SLOT[0], &c8->SLOT[1], &c8->SLOT[0], &c7->SLOT[1]};
-    if (v & 0x20) {
-        if (v & 0x10) {
-            keyon(&c6->SLOT[0], 2);
-            keyon(&c6->SLOT[1], 2);
-        } else {
-            keyoff(&c6->SLOT[0], 2);
-            keyoff(&c6->SLOT[1], 2);
-        }
-        // bit 0 hi-hat, 1 top cymbal, 2 tom, 3 snare
-        for (int b = 0; b < 4; b++) {
-            if (v & (1 << b)) {
-                keyon(drums[b], 2);
-            } else {
-                keyoff(drums[b], 2);
-            }
-        }
-    } else {
-        keyoff(&c6->SLOT[0], 2);
-        keyoff(&c6->SLOT[1], 2);
-        for (int b = 0; b < 4; b++) {
-            keyoff(drums[b], 2);
-        }
     }
 }
 
@@ -344,7 +197,7 @@ void writereg(Instance* inst, UINT r, UINT8 v) {
         return;
     case 0xa0:
         if (r == 0xbd) {
-            setrhythm(c, v);
+            rhythm_write(c, v);
             return;
         }
         if ((r & 0x0f) > 8) {
@@ -388,14 +241,7 @@ Instance* YMF262Init(int clock, int rate) {
     c->rate = rate;
     c->freqbase = rate ? ((double)clock / 288.0) / rate : 0.0;
     c->TimerBase = 288.0 / clock;
-    for (int i = 0; i < 1024; i++) {
-        c->fn_tab[i] = (UINT32)((double)i * 64 * c->freqbase * 64);
-    }
-    c->lfo_am_inc = (UINT32)(c->freqbase * (1 << 18));
-    c->lfo_pm_inc = (UINT32)(c->freqbase * (1 << 14));
-    c->noise_f = (UINT32)(c->freqbase * (1 << 16));
-    c->eg_timer_add = (UINT32)(c->freqbase * (1 << 16));
-    c->eg_timer_overflow = 1 << 16;
+    rates_set(c);
     YMF262ResetChip(inst);
     return inst;
 }
@@ -430,6 +276,7 @@ void YMF262ResetChip(Instance* inst) {
             s.state = EG_OFF;
         }
     }
+    inst->vib_pm = -1;
 }
 
 int YMF262Write(Instance* inst, int a, int v) {
@@ -451,6 +298,7 @@ int YMF262Write(Instance* inst, int a, int v) {
             inst->update_handler(inst->update_param, 0);
         }
         writereg(inst, c->address, (UINT8)v);
+        inst->vib_pm = -1;
         break;
     }
     return c->status >> 7;
@@ -573,6 +421,7 @@ UINT YMF262FlagLoad(Instance* inst, const void* buf, UINT size) {
     }
     *c = img;
     route_all(c);
+    inst->vib_pm = -1;
     return FLAGSAVE_SIZE;
 }
 

@@ -3,6 +3,7 @@
 #include "bios_fixture.h"
 #include "headless.h"
 #include "io/keyboard.h"
+#include "generic/softkbd.h"
 #include "keystat.h"
 
 namespace {
@@ -58,10 +59,10 @@ TEST_F(KeyStat, DefaultTableAndRemapping)
     keystat_senddata(0x71);
     keystat_senddata(0xF1);
     EXPECT_EQ(sent(), B({0x71}));
-    EXPECT_EQ(headless.led, 0x04);
+    EXPECT_EQ(softkbd.led, 0x04);
     keystat_senddata(0x71);
     EXPECT_EQ(sent(), B({0xF1}));
-    EXPECT_EQ(headless.led, 0x00);
+    EXPECT_EQ(softkbd.led, 0x00);
     // 7Ah is KANA held while pressed
     keystat_senddata(0x7A);
     keystat_senddata(0xFA);
@@ -141,7 +142,7 @@ TEST_F(KeyStat, LedCommandSetsTheLocks)
     keystat_ctrlsend(0x70);
     replies();
     EXPECT_EQ(keystat.ref[0x71], NKEYREF_NC);
-    EXPECT_EQ(headless.led, 0x00);
+    EXPECT_EQ(softkbd.led, 0x00);
 }
 
 TEST_F(KeyStat, OtherCommands)

@@ -291,13 +291,18 @@ TEST_F(SxsiTest, SnapshotsOfLibraryDisks) {
 
     EXPECT_EQ(sxsi_state_load("s01"), 0);
     EXPECT_TRUE(loaded.empty());
+    // only names ending in a 17-digit stamp count, the newest wins
     tmp.write("lib.hdd_s01_1", "a");
-    tmp.write("lib.hdd_s02_2", "b");
-    tmp.write("LIB.HDD_S01_3", "c");
     tmp.write("lib.hdd_s01_", "d");
     EXPECT_EQ(sxsi_state_load("s01"), 0);
+    EXPECT_TRUE(loaded.empty());
+    tmp.write("lib.hdd_s01_20240309080706005", "e");
+    tmp.write("LIB.HDD_S01_20250101000000000", "c");
+    tmp.write("lib.hdd_s02_20990101000000000", "b");
+    tmp.write("lib.hdd_s01_209901010000000000", "f");
+    EXPECT_EQ(sxsi_state_load("s01"), 0);
     ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_TRUE(loaded[0] == tmp.path("lib.hdd_s01_1") || loaded[0] == tmp.path("LIB.HDD_S01_3")) << loaded[0];
+    EXPECT_EQ(loaded[0], tmp.path("LIB.HDD_S01_20250101000000000"));
 
     s->state_save = [](SXSIDEV, const char *) { return 5; };
     EXPECT_EQ(sxsi_state_save("s01"), 5);

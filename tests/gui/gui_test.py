@@ -177,8 +177,9 @@ def first_start(tmp):
     text = open(rcfile, encoding="utf-8").read() if os.path.exists(rcfile) else ""
     lines = text.split("\n")
     check(lines[0] == SECTION, "configuration file begins with %s" % SECTION)
-    check(all(re.fullmatch(r"[A-Za-z0-9_]+ = .*", l) for l in lines[1:] if l),
-          "every further line is 'key = value'")
+    # the further sections (such as "[VQ7 hostdrv]") follow the main one
+    check(all(re.fullmatch(r"[A-Za-z0-9_]+ = .*|\[[^\]]+\]", l) for l in lines[1:] if l),
+          "every further line is 'key = value' or a section title")
     check("SampleHz = " in text and "keyboard = 106" in text and "sounddrv = SDL" in text,
           "main-section keys are written")
     check(not os.path.exists(rcfile + ".new"), "no temporary file is left")

@@ -21,6 +21,7 @@
 #include "statsave.h"
 #include "diskimage/fddfile.h"
 #include "io/dmac.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -404,6 +405,30 @@ TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
     EXPECT_TRUE(now() == before);
 }
 
+// The beeper's record holds the stream's clock position while its log is
+// empty; one far from the saved clock is not followed.
+TEST_F(StateFile, SoundStreamGoesOnFromTheSavedPosition)
+{
+    STATEFILE sf = split(file);
+    Bytes &beep = sf["BEEP"].data;
+    ASSERT_EQ(rd32(beep, 56), 0u) << "the beeper's log is not empty";
+    const UINT32 saved = rd32(beep, 40);
+    for (int f = 0; f < 3; f++) {
+        pccore_exec(TRUE);
+    }
+    EXPECT_EQ(load(good), STATFLAG_SUCCESS);
+    EXPECT_EQ(soundcfg.lastclock, saved);
+
+    wr32(beep, 40, saved - 0x40000000u);
+    writebytes(dir + "/far.sav", join(sf));
+    EXPECT_EQ(load(dir + "/far.sav"), STATFLAG_SUCCESS);
+    EXPECT_EQ(soundcfg.lastclock, (UINT32)CPU_CLOCKCOUNT);
+    wr32(beep, 40, saved + 1000);
+    writebytes(dir + "/ahead.sav", join(sf));
+    EXPECT_EQ(load(dir + "/ahead.sav"), STATFLAG_SUCCESS);
+    EXPECT_EQ(soundcfg.lastclock, (UINT32)CPU_CLOCKCOUNT);
+}
+
 TEST_F(StateFile, UnknownEventCallbackIsNotScheduled)
 {
     STATEFILE sf = split(file);
@@ -487,14 +512,16 @@ void roundtrip(const ROUNDTRIP &p)
     ASSERT_EQ(boot.size(), 1024u);
     boot.resize(77 * 2 * 8 * 1024, 0);
     writebytes(base + ".hdm", boot);
-    // without the alternative FM generator, whose record follows the host's sound stream
-    const std::string cfg = std::string("[") + p.section + "]\nITF_WORK=false\ncalendar=false\nUSEALTFM=false\n";
+    // the alternative FM generator (the default) carries its whole state in
+    // the file; the built-in generators keep only their registers there
+    const std::string cfg = std::string("[") + p.section + "]\nITF_WORK=false\ncalendar=false\nUSEALTFM=true\n";
     writebytes(base + ".cfg", Bytes(cfg.begin(), cfg.end()));
     const std::string common = tool + " --program " + p.program + " --config " + base + ".cfg --fdd " + base + ".hdm";
     ASSERT_EQ(std::system((common + " --frames 200 --save-state " + base + "1.sav --then 600 --record " + base +
-                           "a.txt --final-state " + base + "3.sav").c_str()), 0);
+                           "a.txt --wave " + base + "a.wav --final-state " + base + "3.sav").c_str()), 0);
     ASSERT_EQ(std::system((common + " --frames 0 --load-state " + base + "1.sav --save-state " + base +
-                           "2.sav --then 600 --record " + base + "b.txt --final-state " + base + "4.sav").c_str()), 0);
+                           "2.sav --then 600 --record " + base + "b.txt --wave " + base + "b.wav --final-state " +
+                           base + "4.sav").c_str()), 0);
     const Bytes first = readbytes(base + "1.sav");
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == readbytes(base + "2.sav")) << "the second save differs";
@@ -535,27 +562,34 @@ void roundtrip(const ROUNDTRIP &p)
     }
     EXPECT_EQ(lines, 600u);
 
-    // after 600 frames both machines hold the same state, the sound chips'
-    // registers and the timers included; what the sound generators have
-    // made so far (past the first chip's register image), the beeper's
-    // position in the host sound stream and the accelerator's palette flag
-    // follow the host's sound stream and picture, not the machine
+    // and every sample of their sound: the stream goes on from the saved
+    // clock position, the generator from its saved record
+    const Bytes wa = readbytes(base + "a.wav");
+    const Bytes wb = readbytes(base + "b.wav");
+    ASSERT_GT(wa.size(), 44u + 600u * 700u * 4u);
+    size_t loud = 0;
+    for (size_t i = 44; i + 1 < wa.size(); i += 2) {
+        loud += (wa[i] | wa[i + 1]) != 0;
+    }
+    EXPECT_GT(loud, (wa.size() - 44) / 4) << "the guest's sound does not play";
+    ASSERT_EQ(wa.size(), wb.size());
+    size_t differ = 0;
+    while (differ < wa.size() && wa[differ] == wb[differ]) {
+        differ++;
+    }
+    EXPECT_EQ(differ, wa.size()) << "sound differs from sample " << (differ - 44) / 4;
+
+    // after 600 frames both machines hold the same state, the sound
+    // generators and the timers included; the accelerator's palette flag
+    // follows the host's picture, not the machine
     STATEFILE ea = split(readbytes(base + "3.sav"));
     STATEFILE eb = split(readbytes(base + "4.sav"));
     ASSERT_EQ(ea.sections.size(), eb.sections.size());
     for (size_t i = 0; i < ea.sections.size(); i++) {
         SECTION &x = ea.sections[i];
         SECTION &y = eb.sections[i];
-        if (x.name == "BEEP" && x.data.size() > 44) {
-            std::memset(&x.data[40], 0, 4);
-            std::memset(&y.data[40], 0, 4);
-        }
         if (x.name == "WAB" && !x.data.empty()) {
             x.data[1] = y.data[1] = 0;
-        }
-        if (x.name == "FMBOARD") {
-            x.data.resize(std::min<size_t>(x.data.size(), 8 + 532));
-            y.data.resize(std::min<size_t>(y.data.size(), 8 + 532));
         }
         EXPECT_EQ(x.name, y.name);
         EXPECT_TRUE(x.data == y.data) << x.name;

@@ -2,6 +2,7 @@
 // rebuild of a real chip or the built-in generator from the register file.
 #include <cstring>
 
+#include "generic/keydisp.h"
 #include "sound/sound.h"
 #include "x/ext/externalchipmanager.h"
 #include "x/ext/opl3.h"
@@ -48,6 +49,9 @@ void route(POPL3 opl3, UINT nAddress, UINT8 cData) {
         if (nAddress == 0xbd || (nAddress & 0x0f) <= 8) {
             pass(opl3, nAddress, cData);
         }
+        if ((nAddress & 0xf0) == 0xb0 && (nAddress & 0x0f) <= 8) {
+            keydisp_opl3keyon(opl3->s.reg, (UINT8)(nAddress & 0x0f), cData);
+        }
         break;
     case 0xc0:
         if ((nAddress & 0x1f) <= 8) {
@@ -75,6 +79,9 @@ void routeext(POPL3 opl3, UINT nAddress, UINT8 cData) {
         break;
     case 0xa0:
         ok = (nAddress & 0x0f) <= 8;
+        if (ok && (nAddress & 0xf0) == 0xb0) {
+            keydisp_opl3keyon(opl3->s.reg, (UINT8)((nAddress & 0x0f) + 9), cData);
+        }
         break;
     case 0xc0:
         ok = (nAddress & 0x1f) <= 8;
@@ -166,6 +173,7 @@ void opl3_bind(POPL3 opl3) {
     if (!extchip(opl3)) {
         sound_streamregist(&opl3->oplgen, oplgen_getpcm);
     }
+    keydisp_bindopl3(opl3->s.reg, (caps & OPL3_HAS_OPL3) ? 18 : 9, base);
 }
 
 UINT8 opl3_readStatus(POPL3 opl3) {

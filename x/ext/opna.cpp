@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "generic/keydisp.h"
 #include "pccore.h"
 #include "sound/altfm/opna_flat.h"
 #include "sound/fmboard.h"
@@ -59,6 +60,7 @@ void route0(POPNA opna, UINT addr, UINT8 data) {
     CExternalOpna* ext = extchip(opna);
     if (addr < 0x10) {
         if (caps & OPNA_HAS_PSG) {
+            keydisp_psg(opna->s.reg, addr);
             if (ext && ext->HasPsg()) {
                 ext->WriteRegister(addr, data);
             } else {
@@ -104,6 +106,7 @@ void route0(POPNA opna, UINT addr, UINT8 data) {
         } else {
             opngen_keyon(&opna->opngen, ch, data);
         }
+        keydisp_opnakeyon(opna->s.reg, data);
     } else if (addr >= 0x30 && addr < 0xc0) {
         if (addr >= 0xb4 && addr <= 0xb7) {
             data = swappan(opna, data);
@@ -293,6 +296,10 @@ void opna_reset(POPNA opna, UINT8 cCaps) {
 
 void opna_bind(POPNA opna) {
     UINT8 caps = opna->s.cCaps;
+    keydisp_bindopna(opna->s.reg, (caps & OPNA_HAS_EXTENDEDFM) ? 6 : 3, 3993600);
+    if (caps & OPNA_HAS_PSG) {
+        keydisp_bindpsg(opna->s.reg, 3993600);
+    }
     if (opna->userdata == 0) {
         IExternalChip::ChipType type = IExternalChip::kYM2203;
         UINT clock = 3993600;

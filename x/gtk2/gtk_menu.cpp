@@ -12,13 +12,16 @@
 #include "vram/videofilter.h"
 #include "common/qolstr.h"
 #include "x/fileaccess.h"
+#include "x/gtk2/dialogs.h"
 #include "x/gtk2/gtk_main.h"
 #include "x/gtk2/gtk_menucmd.h"
 #include "x/kbdmng.h"
+#include "x/kdispwin.h"
 #include "x/main.h"
 #include "x/mousemng.h"
 #include "x/oscfg.h"
 #include "x/scrnmng.h"
+#include "x/skbdwin.h"
 #include "x/sysmng.h"
 #include "x/vq7.h"
 
@@ -257,6 +260,39 @@ void cb_exit(GtkAction *action, gpointer data)
     gtk_main_quit();
 }
 
+struct DIALOG {
+    const char *name;
+    void (*create)(void);
+};
+
+// Looked up ignoring case, in this order.
+const DIALOG dialogs[] = {
+    {"configure", create_configure_dialog},
+    {"hostdrvopt", create_hostdrv_dialog},
+    {"ideopt", create_ide_dialog},
+    {"soundopt", create_sound_dialog},
+    {"wabopt", create_wab_dialog},
+#if !defined(VQ7_I286)
+    {"pciopt", create_pci_dialog},
+#endif
+    {"networkopt", create_network_dialog},
+    {"screenopt", create_screen_dialog},
+    {"calendar", create_calendar_dialog},
+    {"about", create_about_dialog},
+};
+
+void cb_dialog(GtkAction *action, gpointer data)
+{
+    (void)data;
+    const char *name = gtk_action_get_name(action);
+    for (const DIALOG &d : dialogs) {
+        if (g_ascii_strcasecmp(name, d.name) == 0) {
+            d.create();
+            return;
+        }
+    }
+}
+
 #define SUBMENU(name, label) {name, nullptr, label, nullptr, nullptr, nullptr}
 #define COMMAND(name, label, cb) {name, nullptr, label, nullptr, nullptr, G_CALLBACK(cb)}
 // Dialogs and commands whose code is not part of this build: shown, not usable.
@@ -286,10 +322,10 @@ const GtkActionEntry menu_entries[] = {
     SUBMENU("SoundMenu", "_Sound"),
     SUBMENU("FPUMenu", "FPU"),
 
-    LATER("about", "_About"),
+    COMMAND("about", "_About", cb_dialog),
     COMMAND("bmpsave", "_BMP save...", cb_bmpsave),
-    LATER("calendar", "Ca_lendar..."),
-    LATER("configure", "_Configure..."),
+    COMMAND("calendar", "Ca_lendar...", cb_dialog),
+    COMMAND("configure", "_Configure...", cb_dialog),
     COMMAND("disk1eject", "_Eject", cb_diskeject),
     COMMAND("disk2eject", "_Eject", cb_diskeject),
     COMMAND("disk3eject", "_Eject", cb_diskeject),
@@ -299,8 +335,8 @@ const GtkActionEntry menu_entries[] = {
     COMMAND("disk3open", "_Open...", cb_diskopen),
     COMMAND("disk4open", "_Open...", cb_diskopen),
     COMMAND("exit", "E_xit", cb_exit),
-    LATER("newfdisk", "_Floppy disk image..."),
-    LATER("newhdisk", "_Hard disk image..."),
+    COMMAND("newfdisk", "_Floppy disk image...", cb_newfdisk),
+    COMMAND("newhdisk", "_Hard disk image...", cb_newhdisk),
     COMMAND("ata00open", "_Open...", cb_ataopen),
     COMMAND("ata01open", "_Open...", cb_ataopen),
     COMMAND("ata00remove", "_Remove", cb_ataremove),
@@ -309,16 +345,16 @@ const GtkActionEntry menu_entries[] = {
     COMMAND("atapiremove", "_Remove", cb_atapiremove),
     LATER("midiopt", "MIDI _option..."),
     COMMAND("midipanic", "MIDI _panic", cb_midipanic),
-    LATER("ideopt", "_IDE option..."),
-    LATER("screenopt", "Screen _option..."),
+    COMMAND("ideopt", "_IDE option...", cb_dialog),
+    COMMAND("screenopt", "Screen _option...", cb_dialog),
     LATER("serialopt", "Se_rial option..."),
-    LATER("soundopt", "So_und option..."),
-    LATER("networkopt", "Network option..."),
-    LATER("wabopt", "Window Accelerator option..."),
+    COMMAND("soundopt", "So_und option...", cb_dialog),
+    COMMAND("networkopt", "Network option...", cb_dialog),
+    COMMAND("wabopt", "Window Accelerator option...", cb_dialog),
 #if !defined(VQ7_I286)
-    LATER("pciopt", "PCI option..."),
+    COMMAND("pciopt", "PCI option...", cb_dialog),
 #endif
-    LATER("hostdrvopt", "Hostdrv option..."),
+    COMMAND("hostdrvopt", "Hostdrv option...", cb_dialog),
     COMMAND("reset", "_Reset", cb_reset),
     COMMAND("stat00save", "Save 0", cb_statsave),
     COMMAND("stat01save", "Save 1", cb_statsave),
@@ -359,9 +395,7 @@ static_assert(NELEMENTS(menu_entries) == 84);
 
 // Commands of the dialogs and modules this build has not got.
 const char *const later_actions[] = {
-    "about", "calendar", "configure", "newfdisk", "newhdisk", "midiopt", "ideopt", "screenopt",
-    "serialopt", "soundopt", "networkopt", "wabopt", "pciopt", "hostdrvopt", "keydisplay",
-    "softkeyboard",
+    "midiopt", "serialopt",
 };
 
 // ---- toggles --------------------------------------------------------------------------
@@ -387,6 +421,24 @@ void release_grph(void)
     keystat_forcerelease(0x73);
 }
 
+void keydisp_changed(void)
+{
+    if (vq7oscfg.keydisp) {
+        kdispwin_create();
+    } else {
+        kdispwin_destroy();
+    }
+}
+
+void softkbd_changed(void)
+{
+    if (vq7oscfg.softkbd) {
+        skbdwin_create();
+    } else {
+        skbdwin_destroy();
+    }
+}
+
 void show_debugss(void)
 {
     xmenu_visible_item(nullptr, "DebugSSMenu", vq7cfg.debugss != 0);
@@ -410,12 +462,12 @@ const TOGGLEFIELD togglefields[] = {
     {"jastsound", "_Jast sound", &vq7oscfg.jastsnd, 0, SYS_UPDATEOSCFG, nullptr},
     {"joyrapid", "Joy _rapid", &vq7cfg.BTN_RAPID, 0, SYS_UPDATECFG, nullptr},
     {"joyreverse", "Joy re_verse", &vq7cfg.BTN_MODE, 0, SYS_UPDATECFG, nullptr},
-    {"keydisplay", "Key display", &vq7oscfg.keydisp, 0, SYS_UPDATEOSCFG, nullptr},
+    {"keydisplay", "Key display", &vq7oscfg.keydisp, 0, SYS_UPDATEOSCFG, keydisp_changed},
     {"mouserapid", "_Mouse rapid", &vq7cfg.MOUSERAPID, 0, SYS_UPDATECFG, nullptr},
     {"nowait", "_No wait", &vq7oscfg.NOWAIT, 0, SYS_UPDATEOSCFG, nullptr},
     {"realpalettes", "Real _palettes", &vq7cfg.RASTER, 0, SYS_UPDATECFG, nullptr},
     {"seeksound", "_Seek sound", &vq7cfg.MOTOR, 0, SYS_UPDATECFG, nullptr},
-    {"softkeyboard", "S_oftware keyboard", &vq7oscfg.softkbd, 0, SYS_UPDATEOSCFG, nullptr},
+    {"softkeyboard", "S_oftware keyboard", &vq7oscfg.softkbd, 0, SYS_UPDATEOSCFG, softkbd_changed},
     {"toolwindow", "_Tool window", &vq7oscfg.toolwin, 0, SYS_UPDATEOSCFG, nullptr},
     {"xctrlkey", "mechanical _CTRL", &vq7cfg.XSHIFT, 2, SYS_UPDATECFG, release_ctrl},
     {"xgrphkey", "mechanical _GRPH", &vq7cfg.XSHIFT, 4, SYS_UPDATECFG, release_grph},

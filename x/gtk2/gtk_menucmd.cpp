@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "cbus/mpu98ii.h"
 #include "debugsnapshot.h"
@@ -13,13 +15,16 @@
 #include "cbus/smpu98.h"
 #include "common/qolstr.h"
 #include "fdd/diskdrv.h"
+#include "fdd/newdisk.h"
 #include "fdd/sxsi.h"
+#include "fdd/sxsihdd_nvl.h"
 #include "io/serial.h"
 #include "keystat.h"
 #include "nevent.h"
 #include "pccore.h"
 #include "vram/scrnsave.h"
 #include "x/fileaccess.h"
+#include "x/gtk2/dialogs.h"
 #include "x/gtk2/gtk_main.h"
 #include "x/main.h"
 #include "x/msgbox.h"
@@ -38,6 +43,8 @@ const char *const fdd_exts[] = {"xdf", "hdm", "tfd", "dup", "2hd", "fdi", "fs", 
                                 "nfd", "hd4", "hd5", "hd9", "ffd", "h01", "ndb", "ddb",
                                 "dd6", "dcp", "dcu", "bin", "fim", "img", "ima", nullptr};
 const char *const ide_exts[] = {"thd", "hdi", "nhd", "vhd", "slh", nullptr};
+// read through the outside disk library when it is there
+const char *const nvl_exts[] = {"vmdk", "dsk", "vmdx", "vdi", "qcow", "qcow2", "hdd", nullptr};
 const char *const cd_exts[] = {"iso", "cue", "ccd", "cdm", "mds", "nrg", nullptr};
 const char *const bmp_exts[] = {"bmp", nullptr};
 
@@ -225,7 +232,8 @@ void cb_ataopen(GtkAction *action, gpointer data)
         return;
     }
     static const char *const *const ide[] = {ide_exts, nullptr};
-    mountsxsi((UINT8)unit, "Open a IDE disk image", "IDE disk image files", ide);
+    static const char *const *const idenvl[] = {ide_exts, nvl_exts, nullptr};
+    mountsxsi((UINT8)unit, "Open a IDE disk image", "IDE disk image files", nvl_check() ? idenvl : ide);
 }
 
 void cb_ataremove(GtkAction *action, gpointer data)
@@ -251,6 +259,145 @@ void cb_atapiremove(GtkAction *action, gpointer data)
     (void)action;
     (void)data;
     sxsi_devclose(2);
+}
+
+namespace {
+
+// A kind of new image: its filter and extensions; the first extension is
+// appended to a name that has none of them.
+struct NEWKIND {
+    const char *filter;
+    const char *const *exts;
+};
+
+const char *const hdm_exts[] = {"hdm", nullptr};
+const char *const hd4_exts[] = {"hd4", nullptr};
+const NEWKIND newfd_kinds[] = {
+    {"D88 image files (*.d88,*.d98,*.88d,*.98d)", d88_exts},
+    {"1.25MB raw image file (*.hdm)", hdm_exts},
+    {"1.44MB raw image file (*.hd4)", hd4_exts},
+};
+
+const char *const nhd_exts[] = {"nhd", nullptr};
+const char *const vhd_exts[] = {"vhd", nullptr};
+const char *const hdi_exts[] = {"hdi", nullptr};
+const char *const thd_exts[] = {"thd", nullptr};
+const char *const hdd_exts[] = {"hdd", nullptr};
+const char *const hdn_exts[] = {"hdn", nullptr};
+const NEWKIND newhd_kinds[] = {
+    {"T98-Next harddisk image files (*.nhd)", nhd_exts},
+    {"VirtualPC harddisk image files (*.vhd)", vhd_exts},
+    {"Anex86 harddisk image files (*.hdi)", hdi_exts},
+    {"T98 harddisk image files (*.thd)", thd_exts},
+    {"Virtual98 harddisk image files (*.hdd)", hdd_exts},
+    {"RaSCSI harddisk image files (*.hdn)", hdn_exts},
+};
+
+int kindbyext(const char *path, const NEWKIND *kinds, size_t count)
+{
+    const char *ext = file_getext(file_getname(path));
+    for (size_t i = 0; i < count; i++) {
+        for (const char *const *e = kinds[i].exts; *e != nullptr; e++) {
+            if (file_cmpname(ext, *e) == 0) {
+                return (int)i;
+            }
+        }
+    }
+    return -1;
+}
+
+// Asks for the name of a new image. kind is the kind of the name's
+// extension, else that of the selected filter, whose extension is then
+// appended; -1 (and an empty name) when nothing is to be made.
+std::string newimagename(const char *title, const NEWKIND *kinds, size_t count, int *kind)
+{
+    *kind = -1;
+    defaultfolder(fddfolder);
+    GtkWidget *chooser = newchooser(title, true);
+    char folder[MAX_PATH];
+    file_cpyname(folder, fddfolder, sizeof(folder));
+    file_cutname(folder);
+    if (folder[0] != '\0') {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder);
+    }
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "newdisk");
+    std::vector<GtkFileFilter *> filters;
+    for (size_t i = 0; i < count; i++) {
+        const char *const *lists[] = {kinds[i].exts, nullptr};
+        filters.push_back(addfilter(chooser, kinds[i].filter, lists));
+    }
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filters[0]);
+    std::string path = runchooser(chooser);
+    GtkFileFilter *selected = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser));
+    gtk_widget_destroy(chooser);
+    if (path.empty()) {
+        return path;
+    }
+    *kind = kindbyext(path.c_str(), kinds, count);
+    if (*kind >= 0) {
+        return path;
+    }
+    for (size_t i = 0; i < count; i++) {
+        if (filters[i] == selected) {
+            path += '.';
+            path += kinds[i].exts[0];
+            *kind = (int)i;
+        }
+    }
+    if (*kind < 0) {
+        path.clear();
+    } else if (path.size() >= MAX_PATH) {
+        gui_gtk_msgbox(title, "The path is too long.", MBOX_ICONERROR | MBOX_OK);
+        *kind = -1;
+        path.clear();
+    } else if (access(path.c_str(), F_OK) == 0 &&
+               gui_gtk_msgbox(title, "The file already exists.\nOverwrite it?",
+                              MBOX_YESNO | MBOX_ICONQUESTION) != MBOX_YES) {
+        // the chooser asked only about the name as typed
+        *kind = -1;
+        path.clear();
+    }
+    return path;
+}
+
+}  // namespace
+
+void cb_newfdisk(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    uninstall_idle_process();
+    int kind;
+    const std::string path =
+        newimagename("Create new floppy disk image file", newfd_kinds, NELEMENTS(newfd_kinds), &kind);
+    switch (kind) {
+        case 0:
+            create_newdisk_fd_dialog(path.c_str());
+            break;
+        case 1:
+            newdisk_report(newdisk_123mb_fdd(path.c_str()));
+            break;
+        case 2:
+            newdisk_report(newdisk_144mb_fdd(path.c_str()));
+            break;
+        default:
+            break;
+    }
+    install_idle_process();
+}
+
+void cb_newhdisk(GtkAction *action, gpointer data)
+{
+    (void)action;
+    (void)data;
+    uninstall_idle_process();
+    int kind;
+    const std::string path =
+        newimagename("Create new hard disk image file", newhd_kinds, NELEMENTS(newhd_kinds), &kind);
+    if (kind >= 0) {
+        create_newdisk_hd_dialog(path.c_str(), kind);
+    }
+    install_idle_process();
 }
 
 void cb_bmpsave(GtkAction *action, gpointer data)

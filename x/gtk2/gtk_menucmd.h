@@ -9,6 +9,8 @@ void cb_ataopen(GtkAction *action, gpointer data);
 void cb_ataremove(GtkAction *action, gpointer data);
 void cb_atapiopen(GtkAction *action, gpointer data);
 void cb_atapiremove(GtkAction *action, gpointer data);
+void cb_newfdisk(GtkAction *action, gpointer data);
+void cb_newhdisk(GtkAction *action, gpointer data);
 void cb_bmpsave(GtkAction *action, gpointer data);
 void cb_statsave(GtkAction *action, gpointer data);
 void cb_statload(GtkAction *action, gpointer data);

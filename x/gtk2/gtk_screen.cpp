@@ -422,7 +422,36 @@ void scrnmng_blthdc(void)
 
 void scrnmng_bltwab(void)
 {
-    // the accelerator of this build hands over no picture of its own
+    const UINT8 *img = vq7wabwnd.pPixbuf;
+    if (vq7wabwnd.multiwindow || mt_wabpausedrawing || img == nullptr) {
+        return;
+    }
+    const SCRNSURF *surf = scrnmng_surflock();
+    if (surf == nullptr) {
+        return;
+    }
+    // the accelerator's picture, rotated like the composed one
+    const int w = std::min<int>(surf->width, vq7wab.wndWidth);
+    const int h = std::min<int>(surf->height, vq7wab.wndHeight);
+    mt_wabdrawing = 1;
+    for (int y = 0; y < h; y++) {
+        const UINT8 *src = img + (size_t)y * WAB_IMAGE_STRIDE;
+        UINT8 *dst = surf->ptr + (ptrdiff_t)y * surf->yalign;
+        for (int x = 0; x < w; x++) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            src += 3;
+            dst += surf->xalign;
+        }
+    }
+    if (drawmng.drawsurf != nullptr && drawmng.drawsurf == drawmng.surface) {
+        int dw, dh;
+        drawnsize(&dw, &dh);
+        gdk_pixbuf_scale(drawmng.backsurf, drawmng.surface, 0, 0, dw, dh, 0, 0, drawmng.ratio_w,
+                         drawmng.ratio_h, (GdkInterpType)drawmng.interp);
+    }
+    mt_wabdrawing = 0;
 }
 
 UINT16 scrnmng_makepal16(UINT32 rgb32)

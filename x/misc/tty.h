@@ -16,6 +16,7 @@ public:
     // Non-zero when open.
     int Open(const char *bsdPath, unsigned speed, const char *param);
     void Close();
+    bool IsOpen() const { return m_fd >= 0; }
     ssize_t Read(void *data, ssize_t size);
     ssize_t Write(const void *data, ssize_t size);
 

@@ -18,10 +18,10 @@ struct HEADLESS {
     std::vector<HEADLESSMSG> msgboxes;
     UINT soundplay;         // soundmng_play calls
     UINT soundstop;         // soundmng_stop calls
+    UINT pcmplays[3];       // soundmng_pcmplay calls per effect sound
     UINT soundsyncs;        // buffers taken from the sound stream
     UINT captions;          // sysmng_updatecaption calls
     UINT frames;            // scrnmng_surfunlock calls (composed pictures)
-    UINT8 led;              // last softkbd_led value
     UINT exitrequests;      // taskmng_exit calls
     bool faketick;          // gettick returns tick instead of the host clock
     UINT32 tick;

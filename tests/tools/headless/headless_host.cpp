@@ -6,7 +6,6 @@
 #include "x/hostclock.h"
 #include "x/msgbox.h"
 #include "x/mousemng.h"
-#include "x/softkbd.h"
 #include "x/sysmng.h"
 #include "x/taskmng.h"
 #include "x/vq7.h"
@@ -116,9 +115,4 @@ UINT8 mousemng_getstat(SINT16 *x, SINT16 *y, int clear)
         headless.mousey = 0;
     }
     return headless.mouseb;
-}
-
-void softkbd_led(UINT8 led)
-{
-    headless.led = led;
 }

@@ -1,7 +1,10 @@
 // Screen stand-in: a 24-bit back surface the display composes into.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "headless.h"
+#include "wab/wab.h"
 #include "x/scrnmng.h"
 
 namespace {
@@ -105,6 +108,16 @@ void scrnmng_blthdc(void)
 
 void scrnmng_bltwab(void)
 {
+    const UINT8 *img = vq7wabwnd.pPixbuf;
+    if (img == nullptr) {
+        return;
+    }
+    const int w = std::min(s_width, (int)vq7wab.wndWidth);
+    const int h = std::min(s_height, (int)vq7wab.wndHeight);
+    for (int y = 0; y < h; y++) {
+        std::memcpy(s_surface.data() + (size_t)y * SURFWIDTH * 3, img + (size_t)y * WAB_IMAGE_STRIDE, (size_t)w * 3);
+    }
+    headless.frames++;
 }
 
 UINT16 scrnmng_makepal16(UINT32 rgb32)

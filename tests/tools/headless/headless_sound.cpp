@@ -121,7 +121,11 @@ void soundmng_pcmvolume(UINT num, int volume)
 int soundmng_pcmplay(UINT num, BOOL loop)
 {
     (void)loop;
-    return (num > 2) ? FAILURE : SUCCESS;
+    if (num > 2) {
+        return FAILURE;
+    }
+    headless.pcmplays[num]++;
+    return SUCCESS;
 }
 
 void soundmng_pcmstop(UINT num)

@@ -21,6 +21,8 @@
 #include "sound/sound.h"
 #include "vram/scrnsave.h"
 #include "vram/textdump.h"
+#include "wab/cirrus_vga_extern.h"
+#include "wab/wab.h"
 #include "vq7_tickcount.h"
 #include "x/commng.h"
 #include "x/soundmng.h"
@@ -284,6 +286,8 @@ int main(int argc, char **argv)
     soundmng_initialize();
     keystat_initialize();
     pccore_init();
+    vq7wab_init();
+    pc98_cirrus_vga_init();
     pccore_reset();
     for (size_t drv = 0; drv < opt.fdd.size(); drv++) {
         diskdrv_readyfddex((UINT)drv, opt.fdd[drv], FTYPE_NONE, 0);
@@ -335,9 +339,15 @@ int main(int argc, char **argv)
     }
     std::fflush(stdout);
     if (status == 0 && opt.screenshot != nullptr) {
-        SCRNSAVE shot = scrnsave_create();
-        const bool ok = shot != nullptr && scrnsave_writebmp(shot, opt.screenshot, 0) == 0;
-        scrnsave_destroy(shot);
+        bool ok;
+        if (vq7wab.relay & 3) {
+            // the monitor shows the accelerator's picture
+            ok = vq7wab_writebmp(opt.screenshot) == 0;
+        } else {
+            SCRNSAVE shot = scrnsave_create();
+            ok = shot != nullptr && scrnsave_writebmp(shot, opt.screenshot, 0) == 0;
+            scrnsave_destroy(shot);
+        }
         if (!ok) {
             std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.screenshot);
             status = 1;
@@ -348,5 +358,7 @@ int main(int argc, char **argv)
         status = 1;
     }
     pccore_term();
+    pc98_cirrus_vga_shutdown();
+    vq7wab_shutdown();
     return status;
 }

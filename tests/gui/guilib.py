@@ -1,0 +1,139 @@
+"""Helpers of the window tests: starting the program with its own home
+folder, finding its windows, driving the menu bar and dialogs with xdotool,
+and reading the configuration file it writes."""
+
+import os
+import re
+import subprocess
+import time
+
+
+def environment(home, audio=None):
+    env = dict(os.environ)
+    env.pop("XDG_CONFIG_HOME", None)
+    env["HOME"] = home
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    if audio:
+        env["SDL_AUDIODRIVER"] = "disk"
+        env["SDL_DISKAUDIOFILE"] = audio
+        env["SDL_DISKAUDIODELAY"] = "20"
+    else:
+        env["SDL_AUDIODRIVER"] = "dummy"
+    return env
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=30)
+
+
+def find_window(pid, name="Vornhallowmarsh", timeout=60):
+    """A visible window of the process whose title matches name (a regex)."""
+    end = time.time() + timeout
+    while time.time() < end:
+        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name)
+        ids = r.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
+
+
+def window_name(wid):
+    return xdotool("getwindowname", wid).stdout.rstrip("\n")
+
+
+def wait_exit(proc, timeout):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def keys(*names, delay=0.15):
+    """Key presses sent to the window that has the focus."""
+    for k in names:
+        xdotool("key", k)
+        time.sleep(delay)
+
+
+def read_config(path, section):
+    """Keys and values of one section of the configuration file."""
+    items = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            m = re.fullmatch(r"\[(.*)\]", line)
+            if m:
+                current = m.group(1)
+                continue
+            if current == section and "=" in line:
+                key, value = line.split("=", 1)
+                items[key.strip()] = value.strip()
+    return items
+
+
+def config_changes(before, after):
+    """Keys whose values differ, with (old, new)."""
+    keys_ = set(before) | set(after)
+    return {k: (before.get(k), after.get(k)) for k in keys_ if before.get(k) != after.get(k)}
+
+
+def insensitive_actions(menu_source):
+    """Action names listed as not yet usable in the menu's source."""
+    text = open(menu_source, encoding="utf-8").read()
+    m = re.search(r"later_actions\[\]\s*=\s*\{(.*?)\};", text, re.S)
+    return set(re.findall(r'"([^"]+)"', m.group(1))) if m else set()
+
+
+# The menu bar, each menu's items in order (separators left out); items
+# named None are submenus, always selectable.
+MENUS = [
+    ("Emulate", ["reset", "configure", None, "exit"]),
+    ("Stat", []),
+    ("FDD", None),
+    ("HardDisk", [None, None, None, "ideopt"]),
+    ("Screen", ["fullscreen", "windowmode", "normal", "leftrotate", "rightrotate", "dispvsync",
+                "realpalettes", "nowait", "autoframe", "fullframe", "1/2 frame", "1/3 frame",
+                "1/4 frame", None, None, "screenopt"]),
+    ("Device", [None, None, None, None, "mousemode", "serialopt", "midiopt", "midipanic",
+                "soundopt", "networkopt", "wabopt", "pciopt", "hostdrvopt"]),
+    ("Other", ["bmpsave", "hf_enable", "s98logging", "calendar", "clockdisp", "framedisp",
+               "joyreverse", "joyrapid", "mouserapid", "itfwork", "fastmemchk", "en_dbss",
+               "toolwindow", "keydisplay", "softkeyboard", "about"]),
+]
+
+
+def menu_path(action, insensitive, pci=True):
+    """(menu index, number of Down presses) that select action."""
+    for index, (_, items) in enumerate(MENUS):
+        if not items or action not in items:
+            continue
+        downs = 0
+        for item in items:
+            if item == "pciopt" and not pci:
+                continue
+            if item is None or item not in insensitive:
+                downs += 1
+            if item == action:
+                return index, downs
+    raise KeyError(action)
+
+
+def activate_menu(wid, action, insensitive, pci=True):
+    """Opens the menu holding action from the menu bar and activates it."""
+    menu, downs = menu_path(action, insensitive, pci)
+    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
+    time.sleep(0.5)
+    keys(*(["Right"] * menu + ["Down"] * downs + ["Return"]))
+
+
+def screenshot(wid, path):
+    subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
+
+
+def focus(wid):
+    """Gives the window the keyboard: there is no window manager to do it."""
+    xdotool("mousemove", "--window", wid, "1", "1")
+    xdotool("windowfocus", "--sync", wid)
+    time.sleep(0.3)

@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""The new-disk and host-drive dialogs of the real program in an X server.
+
+Each dialog is opened from its menu item; OK writes exactly the intended
+configuration keys (the file is compared before and after), Cancel writes
+nothing, new images appear with the right size and header, and a failed
+creation shows a message box and leaves no file.
+
+Run inside an X server (xvfb-run -a). Arguments: the program, and a folder
+that receives a screenshot of each dialog."""
+
+import os
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from guilib import (activate_menu, config_changes, environment, find_window, focus,  # noqa: E402
+                    insensitive_actions, keys, read_config, screenshot, wait_exit, xdotool)
+
+PROGRAM, SHOTS = sys.argv[1], sys.argv[2]
+APP = os.path.basename(PROGRAM)
+SECTION = "Vornhallowmarzel_IA32" if APP == "xvq71zel" else "Vornhallowmarzel"
+HISTORY = "VQ7 hostdrv"
+MENU_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "x", "gtk2", "gtk_menu.cpp")
+PCI = APP == "xvq71zel"
+
+failures = []
+
+
+def check(cond, what):
+    print(("ok: " if cond else "FAILED: ") + what)
+    if not cond:
+        failures.append(what)
+    return cond
+
+
+class Session:
+    """One run of the program; filelimit bounds the size of files it writes."""
+
+    def __init__(self, home, filelimit=None):
+        def limit():
+            if filelimit:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (filelimit, filelimit))
+        self.proc = subprocess.Popen([PROGRAM], env=environment(home), preexec_fn=limit)
+        self.wid = find_window(self.proc.pid)
+
+    def window(self, name, timeout=20):
+        wid = find_window(self.proc.pid, "^%s$" % name, timeout)
+        if wid:
+            focus(wid)
+        return wid
+
+    def windows(self, name):
+        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^%s$" % name)
+        return r.stdout.split()
+
+    def gone(self, name, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            if not self.windows(name):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def quit(self):
+        """Emulate > Exit: the configuration file is written if anything changed."""
+        if self.wid:
+            focus(self.wid)
+            activate_menu(self.wid, "exit", insensitive_actions(MENU_SOURCE), PCI)
+        rc = wait_exit(self.proc, 60)
+        if rc is None:
+            self.proc.kill()
+            self.proc.wait()
+        return rc
+
+
+def send(steps):
+    """Key names pressed, and ("type", text) typed, one after another."""
+    for k in steps:
+        if isinstance(k, tuple):
+            xdotool("type", "--delay", "5", k[1])
+        else:
+            keys(k)
+        time.sleep(0.2)
+
+
+def shot(wid, name):
+    path = os.path.join(SHOTS, APP + "_" + name + ".png")
+    screenshot(wid, path)
+
+
+def first_start(home):
+    s = Session(home)
+    check(s.wid is not None, "the main window appears")
+    check(s.quit() == 0, "the first start ends through Emulate > Exit")
+    return os.path.join(home, ".config", APP, APP + "rc")
+
+
+def set_config(rcfile, values, history):
+    """Rewrites the main section with values and appends the history section."""
+    lines = open(rcfile, encoding="utf-8").read().split("\n")
+    out = []
+    for line in lines:
+        key = line.split(" = ", 1)[0]
+        if key in values:
+            line = "%s = %s" % (key, values[key])
+        out.append(line)
+    text = "\n".join(out).rstrip("\n") + "\n[%s]\n" % HISTORY
+    text += "".join("%s = %s\n" % kv for kv in history.items())
+    open(rcfile, "w", encoding="utf-8").write(text)
+
+
+def snapshot(rcfile):
+    return open(rcfile, "rb").read(), read_config(rcfile, SECTION), read_config(rcfile, HISTORY)
+
+
+# ---- host drive -------------------------------------------------------------------------
+
+def hostdrv_cases(home, rcfile, share, newshare):
+    longroot = "/" + "a" * 4090
+    # keys typed into the dialog, the changes expected, and a screenshot name
+    cases = [
+        ("Cancel", ["alt+c"], {}, "hostdrv"),
+        ("OK without a change", ["alt+o"], {}, None),
+        ("Enabled ticked", ["space", "alt+o"], {"use_hdrv": ("false", "true")}, None),
+        ("a new folder typed", ["Tab", ("type", newshare), "alt+o"], {"hdrvroot": (share, newshare)}, None),
+    ]
+    for what, typed, expected, name in cases:
+        set_config(rcfile, {"use_hdrv": "false", "hdrvroot": share, "hdrv_acc": "5"},
+                   {"HOSTDRV0": share, "HOSTDRV1": "/old/share"})
+        before = snapshot(rcfile)
+        s = Session(home)
+        activate_menu(s.wid, "hostdrvopt", insensitive_actions(MENU_SOURCE), PCI)
+        dlg = s.window("Hostdrv option")
+        if not check(dlg is not None, "host drive, %s: the dialog 'Hostdrv option' opens from its menu item" % what):
+            s.proc.kill()
+            s.proc.wait()
+            continue
+        if name:
+            shot(dlg, name)
+        send(typed)
+        check(s.gone("Hostdrv option"), "host drive, %s: the dialog closes" % what)
+        check(s.quit() == 0, "host drive, %s: the program ends" % what)
+        after = snapshot(rcfile)
+        if expected:
+            check(config_changes(before[1], after[1]) == expected,
+                  "host drive, %s: only %s change (got %s)" % (what, sorted(expected),
+                                                              config_changes(before[1], after[1])))
+            check(after[2] == before[2], "host drive, %s: the folder history survives the rewrite" % what)
+        else:
+            check(after[0] == before[0], "host drive, %s: the configuration file is untouched" % what)
+
+    # a folder longer than the setting holds is refused, not cut
+    set_config(rcfile, {"use_hdrv": "false", "hdrvroot": longroot, "hdrv_acc": "1"}, {})
+    before = snapshot(rcfile)
+    s = Session(home)
+    activate_menu(s.wid, "hostdrvopt", insensitive_actions(MENU_SOURCE), PCI)
+    dlg = s.window("Hostdrv option")
+    if check(dlg is not None, "host drive, long folder: the dialog opens"):
+        send(["Tab", "End", ("type", "bcdef"), "alt+o"])
+        time.sleep(1)
+        boxes = s.windows("Hostdrv option")
+        check(len(boxes) == 2, "host drive, long folder: OK shows a message box over the dialog")
+        if len(boxes) == 2:
+            box = [w for w in boxes if w != dlg][0]
+            shot(box, "hostdrv_toolong")
+            focus(box)
+            keys("Return")
+        time.sleep(0.5)
+        check(len(s.windows("Hostdrv option")) == 1, "host drive, long folder: the dialog stays open")
+        focus(dlg)
+        keys("alt+c")
+    check(s.quit() == 0, "host drive, long folder: the program ends")
+    check(snapshot(rcfile)[0] == before[0], "host drive, long folder: the configuration file is untouched")
+
+
+# ---- new disks --------------------------------------------------------------------------
+
+def open_newdisk(s, hard):
+    """Emulate > New disk > Floppy / Hard disk image..."""
+    focus(s.wid)
+    xdotool("mousemove", "--window", s.wid, "20", "8", "click", "1")
+    time.sleep(0.5)
+    keys("Down", "Down", "Down", "Right", *(["Down"] if hard else []), "Return")
+
+
+def choose_name(s, hard, path):
+    title = "Create new hard disk image file" if hard else "Create new floppy disk image file"
+    chooser = s.window(title)
+    if chooser is None:
+        return False
+    send(["ctrl+a", ("type", path), "Return"])
+    return s.gone(title)
+
+
+def newdisk_run(s, hard, path, steps, dialog, shotname=None):
+    """Names the file, then drives the new-disk dialog; False when a window is missing."""
+    open_newdisk(s, hard)
+    if not choose_name(s, hard, path):
+        return False
+    dlg = s.window(dialog)
+    if dlg is None:
+        return False
+    if shotname:
+        shot(dlg, shotname)
+    send(steps)
+    return True
+
+
+def d88_header(label, disktype):
+    head = label.encode("ascii").ljust(17, b"\0") + bytes(9) + bytes([0, disktype]) + struct.pack("<I", 688)
+    return head + bytes(688 - len(head))
+
+
+def newdisk_cases(home, rcfile, disks):
+    FD, HD = "Create new floppy disk image", "Create new hard disk image"
+    before = snapshot(rcfile)
+    s = Session(home)
+
+    # floppies: the extension chooses the kind; D88 asks for label and type
+    path = os.path.join(disks, "game.D98")
+    ok = newdisk_run(s, False, path, [("type", "VQ7DISK"), "alt+o"], FD, "newdisk_floppy")
+    check(ok and s.gone(FD), "new floppy: the dialog %r opens and OK closes it" % FD)
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    check(data == d88_header("VQ7DISK", 0x20), "new floppy game.D98: an empty 2HD D88 image labelled VQ7DISK")
+
+    path = os.path.join(disks, "raw.hd4")
+    open_newdisk(s, False)
+    check(choose_name(s, False, path), "new floppy raw.hd4: the chooser accepts the name")
+    time.sleep(1)
+    check(os.path.exists(path) and open(path, "rb").read() == bytes(1474560),
+          "new floppy raw.hd4: 1,474,560 zero bytes without a dialog")
+
+    ok = newdisk_run(s, False, os.path.join(disks, "raw2"), ["alt+c"], FD)
+    check(ok and s.gone(FD), "new floppy raw2: the D88 filter leads to the floppy dialog; Cancel closes it")
+    check(not os.path.exists(os.path.join(disks, "raw2.d88")) and not os.path.exists(os.path.join(disks, "raw2")),
+          "new floppy raw2: Cancel creates nothing")
+
+    # hard disks: nhd by the selected filter, thd refusing a size the writer refuses
+    path = os.path.join(disks, "work.nhd")
+    ok = newdisk_run(s, True, os.path.join(disks, "work"), [("type", "20"), "alt+o"], HD, "newdisk_hard")
+    check(ok and s.gone(HD), "new hard disk work: the size dialog %r opens and OK closes it" % HD)
+    size = os.path.getsize(path) if os.path.exists(path) else -1
+    head = open(path, "rb").read(512) if size > 0 else b""
+    # 20 MB of 15 x 20 cylinders, 8 heads, 17 sectors of 512 bytes after a 512-byte header
+    check(size == 512 + 20 * 15 * 8 * 17 * 512 and head.startswith(b"T98HDDIMAGE.R0\0"),
+          "new hard disk work.nhd: NHD header and 20 MB of sectors (got %d bytes)" % size)
+
+    path = os.path.join(disks, "t.thd")
+    ok = newdisk_run(s, True, path, [("type", "511"), "alt+o"], HD)
+    time.sleep(0.5)
+    check(ok and len(s.windows(HD)) == 1 and not os.path.exists(path),
+          "new hard disk t.thd: 511 MB is refused and the size is asked again")
+    send(["ctrl+a", ("type", "256"), "alt+o"])
+    check(s.gone(HD), "new hard disk t.thd: 256 MB closes the dialog")
+    data = open(path, "rb").read(2) if os.path.exists(path) else b""
+    check(data == struct.pack("<H", 256 * 512 // 33), "new hard disk t.thd: 3971 cylinders in the header")
+
+    path = os.path.join(disks, "h.hdi")
+    ok = newdisk_run(s, True, path, ["alt+o"], HD, "newdisk_hdi")
+    check(ok and s.gone(HD), "new hard disk h.hdi: the size choice opens and OK closes it")
+    size = os.path.getsize(path) if os.path.exists(path) else -1
+    check(size == 4096 + 153 * 4 * 33 * 256, "new hard disk h.hdi: the 5 MB SASI geometry (got %d bytes)" % size)
+
+    path = os.path.join(disks, "c.hdn")
+    ok = newdisk_run(s, True, path, [("type", "3"), "alt+c"], HD, "newdisk_hdn")
+    check(ok and s.gone(HD) and not os.path.exists(path), "new hard disk c.hdn: Cancel creates nothing")
+
+    check(s.quit() == 0, "new disks: the program ends")
+    check(snapshot(rcfile)[0] == before[0], "new disks: the configuration file is untouched")
+
+    # a write that fails part way: the partial file goes and a message box says so
+    s = Session(home, filelimit=2 * 1024 * 1024)
+    path = os.path.join(disks, "big.nhd")
+    ok = newdisk_run(s, True, path, [("type", "20"), "alt+o"], HD)
+    box = None
+    if ok:
+        time.sleep(1)
+        boxes = s.windows(HD)
+        box = boxes[0] if boxes else None
+    if check(box is not None, "new hard disk big.nhd beyond the file-size limit: a message box appears"):
+        shot(box, "newdisk_failed")
+        focus(box)
+        keys("Return")
+    check(not os.path.exists(path), "new hard disk big.nhd: no partial file is left")
+    check(s.quit() == 0, "failed new disk: the program ends")
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="vq7guistor.")
+    try:
+        home = os.path.join(tmp, "home")
+        share = os.path.join(tmp, "share")
+        disks = os.path.join(tmp, "disks")
+        for d in (home, share, disks):
+            os.mkdir(d)
+        rcfile = first_start(home)
+        if check(os.path.exists(rcfile), "the configuration file is written"):
+            hostdrv_cases(home, rcfile, share, os.path.join(tmp, "share2"))
+            newdisk_cases(home, rcfile, disks)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,77 @@
+// The PCI dialog: bus on or off, host-bridge chipset, BIOS32 entry.
+#if !defined(VQ7_I286)
+
+#include "pccore.h"
+#include "x/gtk2/dialog_common.h"
+#include "x/gtk2/dialogs.h"
+
+namespace {
+
+const char *const pci_pcmc_type_str[] = {"Intel 82434LX", "Intel 82441FX", "VLSI Wildcat"};
+
+GtkWidget *enable_checkbutton;
+GtkWidget *pcmc_combo;
+GtkWidget *bios32_checkbutton;
+
+void ok_button_clicked(GtkButton *b, gpointer window)
+{
+    (void)b;
+    bool changed = false;
+    const UINT8 use = dlg_check_active(enable_checkbutton) ? 1 : 0;
+    if (use != vq7cfg.usepci) {
+        vq7cfg.usepci = use;
+        changed = true;
+    }
+    const UINT8 bios32 = dlg_check_active(bios32_checkbutton) ? 1 : 0;
+    if (bios32 != vq7cfg.pci_bios32) {
+        vq7cfg.pci_bios32 = bios32;
+        changed = true;
+    }
+    const int pcmc = dlg_combo_index(pcmc_combo, pci_pcmc_type_str, NELEMENTS(pci_pcmc_type_str));
+    if (pcmc >= 0 && pcmc != vq7cfg.pci_pcmc) {
+        vq7cfg.pci_pcmc = static_cast<UINT8>(pcmc);
+        changed = true;
+    }
+    if (changed) {
+        sys_updates |= SYS_UPDATECFG;
+    }
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+}  // namespace
+
+void create_pci_dialog(void)
+{
+    GtkWidget *window = dlg_window_new("PCI option", 0);
+    GtkWidget *vbox = gtk_vbox_new(FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), vbox);
+    GtkWidget *notebook = gtk_notebook_new();
+    gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
+
+    GtkWidget *page = gtk_vbox_new(FALSE, 2);
+    gtk_container_set_border_width(GTK_CONTAINER(page), 5);
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), page, gtk_label_new("General"));
+
+    enable_checkbutton = dlg_check_new("Enabled", vq7cfg.usepci != 0);
+    gtk_box_pack_start(GTK_BOX(page), enable_checkbutton, FALSE, FALSE, 0);
+
+    GtkWidget *row = gtk_hbox_new(FALSE, 3);
+    gtk_box_pack_start(GTK_BOX(page), row, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), gtk_label_new("PCMC"), FALSE, FALSE, 3);
+    pcmc_combo = dlg_combo_new(pci_pcmc_type_str, NELEMENTS(pci_pcmc_type_str), 100);
+    gtk_box_pack_start(GTK_BOX(row), pcmc_combo, FALSE, FALSE, 0);
+    if (vq7cfg.pci_pcmc < NELEMENTS(pci_pcmc_type_str)) {
+        dlg_combo_set_text(pcmc_combo, pci_pcmc_type_str[vq7cfg.pci_pcmc]);
+    }
+
+    bios32_checkbutton = dlg_check_new("Use BIOS32 (not recommended)", vq7cfg.pci_bios32 != 0);
+    gtk_box_pack_start(GTK_BOX(page), bios32_checkbutton, FALSE, FALSE, 0);
+
+    GtkWidget *buttons = gtk_hbox_new(FALSE, 5);
+    gtk_box_pack_start(GTK_BOX(vbox), buttons, FALSE, FALSE, 5);
+    dlg_ok_cancel(buttons, window, G_CALLBACK(ok_button_clicked), 0);
+
+    gtk_widget_show_all(window);
+}
+
+#endif
