@@ -440,6 +440,9 @@ void vq7info(char *dst, const char *src, int maxlen, const VQ7INFOEX *ex)
             out.dst += n;
             out.left -= static_cast<int>(n);
             *out.dst = '\0';
+        } else {
+            // nothing written: whatever the handler left there is not output
+            *out.dst = '\0';
         }
     }
 }

@@ -151,6 +151,23 @@ inline UINT8 inp8(UINT port)
     return page_of(port)->ioinp[port & 0xff](port);
 }
 
+// A wide access as bytes to the tables, low byte first (iocore.splitwide).
+void out_bytes(UINT port, UINT32 dat, UINT bytes)
+{
+    for (UINT i = 0; i < bytes; i++) {
+        out8((port + i) & 0xffff, (UINT8)(dat >> (8 * i)));
+    }
+}
+
+UINT32 inp_bytes(UINT port, UINT bytes)
+{
+    UINT32 r = 0;
+    for (UINT i = 0; i < bytes; i++) {
+        r |= (UINT32)inp8((port + i) & 0xffff) << (8 * i);
+    }
+    return r;
+}
+
 inline bool wab_claims(UINT port)
 {
     const UINT family = vq7clvga.gd54xxtype & 0xfffc;
@@ -386,6 +403,10 @@ void iocore_out16(UINT port, UINT dat)
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
     dat &= 0xffff;
+    if (iocore.splitwide) {
+        out_bytes(port, dat, 2);
+        return;
+    }
 #if !defined(VQ7_I286)
     if ((port & 0xfffc) == 0x0cfc) {
         pcidev_w16_0xcfc(port, (UINT16)dat);
@@ -434,6 +455,9 @@ UINT16 iocore_inp16(UINT port)
 {
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
+    if (iocore.splitwide) {
+        return (UINT16)inp_bytes(port, 2);
+    }
 #if !defined(VQ7_I286)
     if ((port & 0xfffc) == 0x0cfc) {
         return pcidev_r16_0xcfc(port);
@@ -482,6 +506,10 @@ void iocore_out32(UINT port, UINT32 dat)
 {
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
+    if (iocore.splitwide) {
+        out_bytes(port, dat, 4);
+        return;
+    }
 #if !defined(VQ7_I286)
     if ((port & 0xfffb) == 0x0cf8) {
         pcidev_w32(port, dat);
@@ -500,6 +528,9 @@ UINT32 iocore_inp32(UINT port)
 {
     CPU_REMAINCLOCK -= iocore.busclock;
     port &= 0xffff;
+    if (iocore.splitwide) {
+        return inp_bytes(port, 4);
+    }
 #if !defined(VQ7_I286)
     if ((port & 0xfffb) == 0x0cf8) {
         return pcidev_r32(port);

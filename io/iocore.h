@@ -30,6 +30,10 @@ typedef struct _IOFUNC *IOFUNC;
 struct _IOCORE {
     IOFUNC base[256];   // page per high byte of the port; mirrors share one
     UINT busclock;      // clocks charged per access
+    // Off on the machine. The processor test runners set it to see every
+    // word and doubleword access in the byte tables, past the devices that
+    // decode them whole.
+    bool splitwide;
 };
 
 extern _IOCORE iocore;

@@ -37,7 +37,7 @@ constexpr auto NOBOARDPAUSE = 1000ms;
 
 struct NETBRIDGE {
     char tapName[MAX_PATH];
-    bool pmm;
+    std::atomic<bool> pmm;      // a reset may change it while the threads run
     int hTap = -1;
     std::thread threadR;
     std::thread threadW;
@@ -268,7 +268,7 @@ void vq7net_reset(const VQ7CFG *cfg)
 {
     std::memcpy(net.tapName, cfg->vq7nettap, sizeof(net.tapName));
     net.tapName[sizeof(net.tapName) - 1] = '\0';
-    net.pmm = cfg->vq7netpmm != 0;
+    net.pmm = (cfg->vq7netpmm != 0);
     if (!cfg->uselgy98) {
         return;
     }

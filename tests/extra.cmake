@@ -115,6 +115,12 @@ add_executable(bench_display_compose ${CMAKE_CURRENT_SOURCE_DIR}/bench/display_c
 target_link_libraries(bench_display_compose PRIVATE vq7headless_ia32 vq7core_ia32)
 add_test(NAME bench_display_compose COMMAND bench_display_compose)
 
+# Accelerator: host time of a full-screen blit copy and of a 16-bit frame
+# (fails past 2 ms and 3 ms in a build without sanitizers).
+add_executable(bench_wab ${CMAKE_CURRENT_SOURCE_DIR}/bench/wab_bench.cpp)
+target_link_libraries(bench_wab PRIVATE vq7headless_ia32 vq7core_ia32)
+add_test(NAME bench_wab COMMAND bench_wab)
+
 # Single-step samples on the 80286 core (i286-real, run to the HLT) and on its
 # V30 variant (i8086, one instruction), through 'cpustep --core i286|v30', with
 # the flags mask of each file (left out when the samples are absent).
@@ -246,7 +252,7 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
     add_test(NAME gui_dialogs_${prog}
       COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/dialog_test.py
-              $<TARGET_FILE:${prog}> ${CMAKE_SOURCE_DIR}/x/gtk2/gtk_menu.cpp)
+              $<TARGET_FILE:${prog}>)
     set_tests_properties(gui_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
   # The key display and the software keyboard from the menu, a click on a
@@ -265,9 +271,13 @@ endif()
 # headless host.
 if(TARGET test_x)
   target_sources(test_x PRIVATE
-    ${CMAKE_SOURCE_DIR}/x/ini.cpp
+    ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/wabwinini.cpp
     ${CMAKE_SOURCE_DIR}/x/kbdtbl.cpp ${CMAKE_SOURCE_DIR}/x/kbdmng.cpp ${CMAKE_SOURCE_DIR}/x/framepace.cpp
     ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
+endif()
+# The tool-window surfaces' row padding.
+if(TARGET test_toolwin)
+  target_sources(test_toolwin PRIVATE ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
 endif()
 
 # Front end: the font manager on its own (the headless host has one too).

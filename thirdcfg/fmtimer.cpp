@@ -56,15 +56,15 @@ void expire(NEVENTITEM item, UINT bit)
 
 FMTIMER fmtimer;
 
-void fmtimer_reset(UINT irq)
+void fmtimer_reset(UINT jumper)
 {
     fmtimer.timera = 0;
     fmtimer.timerb = 0;
     fmtimer.status = 0;
     fmtimer.reg = 0;
-    fmtimer.intr = static_cast<UINT8>(irq & 0xc0);
-    fmtimer.irqbit = static_cast<UINT8>(irq & 0x10);
-    fmtimer.irq = irqtable[(irq >> 6) & 3];
+    fmtimer.intr = static_cast<UINT8>(jumper & 0xc0);
+    fmtimer.irqbit = static_cast<UINT8>(jumper & 0x10);
+    fmtimer.irq = irqtable[(jumper >> 6) & 3];
 }
 
 void fmtimer_setreg(UINT reg, UINT value)

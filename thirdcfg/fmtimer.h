@@ -17,7 +17,8 @@ struct FMTIMER {
 
 extern FMTIMER fmtimer;
 
-void fmtimer_reset(UINT irq);
+// Takes the board's jumper byte: bits 6-7 choose the interrupt line.
+void fmtimer_reset(UINT jumper);
 void fmtimer_setreg(UINT reg, UINT value);
 void fmport_a(NEVENTITEM item);
 void fmport_b(NEVENTITEM item);

@@ -83,8 +83,8 @@ void i286w_wtex(UINT32 address, UINT32 value)
     st16(address & i286acore.s.adrsmask, value);
 }
 
-// The ITF image lies 100000h above the ROM area; the high byte of a word at
-// the last ROM byte wraps to the start of the bank it was read from.
+// The ITF image lies 100000h above the ROM area. The high byte of a word at
+// FFFFFh comes from 100000h in either bank, so it stays inside the memory.
 inline UINT32 rombyte(UINT32 address)
 {
     if (i286acore.s.itfbank) {
@@ -501,49 +501,57 @@ constexpr VACCROW vacctbl[16] = {
     TCR0, TCR1, EGC, EGC, RMW0, RMW1, EGC, EGC,
 };
 
-constexpr void setpages(I286AMEMFN &t, UINT first, UINT last, I286AMEMRD rd8, I286AMEMRD rd16,
-                        I286AMEMWR wr8, I286AMEMWR wr16)
+constexpr void setreads(I286AMEMFN &t, UINT first, UINT last, I286AMEMRD rd8, I286AMEMRD rd16)
 {
     for (UINT p = first; p <= last; p++) {
-        if (rd8) {
-            t.rd8[p] = rd8;
-            t.rd16[p] = rd16;
-        }
-        if (wr8) {
-            t.wr8[p] = wr8;
-            t.wr16[p] = wr16;
-        }
+        t.rd8[p] = rd8;
+        t.rd16[p] = rd16;
+    }
+}
+
+constexpr void setwrites(I286AMEMFN &t, UINT first, UINT last, I286AMEMWR wr8, I286AMEMWR wr16)
+{
+    for (UINT p = first; p <= last; p++) {
+        t.wr8[p] = wr8;
+        t.wr16[p] = wr16;
     }
 }
 
 constexpr void memorymap(I286AMEMFN &t, UINT mode)
 {
     const MMAPROW &r = mmaptbl[mode & 1];
-    setpages(t, 29, 30, r.rd8_e8, r.rd16_e8, nullptr, nullptr);
-    setpages(t, 31, 31, r.rd8_f8, r.rd16_f8, nullptr, nullptr);
-    setpages(t, 26, 27, nullptr, nullptr, r.wr8_d0, r.wr16_d0);
-    setpages(t, 29, 31, nullptr, nullptr, r.wr8_e8, r.wr16_e8);
+    setreads(t, 29, 30, r.rd8_e8, r.rd16_e8);
+    setreads(t, 31, 31, r.rd8_f8, r.rd16_f8);
+    setwrites(t, 26, 27, r.wr8_d0, r.wr16_d0);
+    setwrites(t, 29, 31, r.wr8_e8, r.wr16_e8);
 }
 
 constexpr void vramdispatch(I286AMEMFN &t, UINT mode)
 {
     const VACCROW &r = vacctbl[mode & 15];
-    setpages(t, 21, 23, r.rd8, r.rd16, r.wr8, r.wr16);
+    setreads(t, 21, 23, r.rd8, r.rd16);
+    setwrites(t, 21, 23, r.wr8, r.wr16);
     if (mode & 0x10) {
-        setpages(t, 28, 28, r.rd8, r.rd16, r.wr8, r.wr16);
+        setreads(t, 28, 28, r.rd8, r.rd16);
+        setwrites(t, 28, 28, r.wr8, r.wr16);
     } else {
-        setpages(t, 28, 28, i286_nonram_r, i286_nonram_rw, i286_wn, i286w_wn);
+        setreads(t, 28, 28, i286_nonram_r, i286_nonram_rw);
+        setwrites(t, 28, 28, i286_wn, i286w_wn);
     }
 }
 
 constexpr I286AMEMFN initialtable(void)
 {
     I286AMEMFN t{};
-    setpages(t, 0, 1, i286_rdex, i286w_rdex, i286_wtex, i286w_wtex);
-    setpages(t, 2, 19, i286_rd, i286w_rd, i286_wt, i286w_wt);
-    setpages(t, 20, 20, tram_rd, tramw_rd, tram_wt, tramw_wt);
-    setpages(t, 24, 25, emmc_rd, emmcw_rd, emmc_wt, emmcw_wt);
-    setpages(t, 26, 27, i286_rd, i286w_rd, nullptr, nullptr);
+    setreads(t, 0, 1, i286_rdex, i286w_rdex);
+    setwrites(t, 0, 1, i286_wtex, i286w_wtex);
+    setreads(t, 2, 19, i286_rd, i286w_rd);
+    setwrites(t, 2, 19, i286_wt, i286w_wt);
+    setreads(t, 20, 20, tram_rd, tramw_rd);
+    setwrites(t, 20, 20, tram_wt, tramw_wt);
+    setreads(t, 24, 25, emmc_rd, emmcw_rd);
+    setwrites(t, 24, 25, emmc_wt, emmcw_wt);
+    setreads(t, 26, 27, i286_rd, i286w_rd);
     memorymap(t, 0);
     vramdispatch(t, 0x10);
     return t;
@@ -561,7 +569,8 @@ UINT32 i286_nonram_rw(UINT32 address)
     return 0xffff;
 }
 
-I286AMEMFN memfn = initialtable();
+// Initialised data: the table is complete before any code runs.
+constinit I286AMEMFN memfn = initialtable();
 
 void i286_memorymap(UINT mode)
 {

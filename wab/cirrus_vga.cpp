@@ -526,6 +526,17 @@ void register_reset(void)
     std::memset(s->sr, 0, sizeof(s->sr));
     std::memset(s->cr, 0, sizeof(s->cr));
     std::memset(s->gr, 0, sizeof(s->gr));
+    // every other register starts cleared too, whatever the last machine left
+    s->sr_index = s->gr_index = s->cr_index = s->ar_index = 0;
+    std::memset(s->ar, 0, sizeof(s->ar));
+    s->ar_flip_flop = 0;
+    s->msr = s->fcr = s->st00 = s->st01 = 0;
+    s->dac_state = s->dac_sub_index = s->dac_read_index = s->dac_write_index = 0;
+    std::memset(s->dac_cache, 0, sizeof(s->dac_cache));
+    s->cirrus_shadow_gr0 = s->cirrus_shadow_gr1 = 0;
+    s->latch = 0;
+    s->bank_offset = 0;
+    s->plane_updated = 0;
     s->cirrus_srcptr = 0;
     s->cirrus_srcptr_end = 0;
     s->cirrus_srccounter = 0;

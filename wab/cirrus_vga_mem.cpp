@@ -593,40 +593,41 @@ void cirrus_linear_writeb(UINT32 addr, UINT8 value)
     }
 }
 
-void cirrus_mem_writeb_mode4and5_8bpp(CirrusVGAState *st, UINT mode, UINT32 offset, UINT8 value)
+namespace {
+
+// One guest byte: eight pixels of B bytes from the scaled address.
+template <int B>
+void mode4and5(CirrusVGAState *st, UINT mode, UINT32 offset, UINT8 value)
 {
     const UINT8 mask = (st->gr[0x0b] & 0x04) ? st->sr[0x02] : 0xff;
+    const UINT8 fg[2] = {st->cirrus_shadow_gr1, st->gr[0x11]};
+    const UINT8 bg[2] = {st->cirrus_shadow_gr0, st->gr[0x10]};
     UINT8 *dst = st->vram_ptr + offset;
     for (UINT k = 0; k < 8; k++) {
         const UINT bit = 0x80u >> k;
-        if (mask & bit) {
-            if (value & bit) {
-                dst[k] = st->cirrus_shadow_gr1;
-            } else if (mode == 5) {
-                dst[k] = st->cirrus_shadow_gr0;
+        if (!(mask & bit)) {
+            continue;
+        }
+        const UINT8 *c = (value & bit) ? fg : (mode == 5) ? bg : nullptr;
+        if (c != nullptr) {
+            for (int i = 0; i < B; i++) {
+                dst[k * B + i] = c[i];
             }
         }
     }
     cirrusvga_updated = 1;
 }
 
+}  // namespace
+
+void cirrus_mem_writeb_mode4and5_8bpp(CirrusVGAState *st, UINT mode, UINT32 offset, UINT8 value)
+{
+    mode4and5<1>(st, mode, offset, value);
+}
+
 void cirrus_mem_writeb_mode4and5_16bpp(CirrusVGAState *st, UINT mode, UINT32 offset, UINT8 value)
 {
-    const UINT8 mask = (st->gr[0x0b] & 0x04) ? st->sr[0x02] : 0xff;
-    UINT8 *dst = st->vram_ptr + offset;
-    for (UINT k = 0; k < 8; k++) {
-        const UINT bit = 0x80u >> k;
-        if (mask & bit) {
-            if (value & bit) {
-                dst[k * 2] = st->cirrus_shadow_gr1;
-                dst[k * 2 + 1] = st->gr[0x11];
-            } else if (mode == 5) {
-                dst[k * 2] = st->cirrus_shadow_gr0;
-                dst[k * 2 + 1] = st->gr[0x10];
-            }
-        }
-    }
-    cirrusvga_updated = 1;
+    mode4and5<2>(st, mode, offset, value);
 }
 
 // ---- derived state -----------------------------------------------------------------------

@@ -218,21 +218,39 @@ void colorexpand(CirrusVGAState *s, UINT8 *dst, const UINT8 *src, int dstpitch, 
     }
 }
 
+// Transparent expansions: the skip (in bytes at 24 bits), the colour of the
+// drawn bits and the inversion of the source.
+struct TranspSetup {
+    int dstskip;
+    int srcskip;
+    UINT32 col;
+    UINT xorbits;
+};
+
+TranspSetup transp_setup(const CirrusVGAState *s, int b)
+{
+    TranspSetup t;
+    if (b == 3) {
+        t.dstskip = s->gr[0x2f] & 0x1f;
+        t.srcskip = t.dstskip / 3;
+    } else {
+        t.srcskip = s->gr[0x2f] & 0x07;
+        t.dstskip = t.srcskip * b;
+    }
+    const bool inv = (s->cirrus_blt_modeext & CIRRUS_BLTMODEEXT_COLOREXPINV) != 0;
+    t.col = inv ? s->cirrus_blt_bgcol : s->cirrus_blt_fgcol;
+    t.xorbits = inv ? 0xff : 0x00;
+    return t;
+}
+
 template <class OP, int B>
 void colorexpand_transp(CirrusVGAState *s, UINT8 *dst, const UINT8 *src, int dstpitch, int, int w, int h)
 {
-    int dstskip;
-    int srcskip;
-    if (B == 3) {
-        dstskip = s->gr[0x2f] & 0x1f;
-        srcskip = dstskip / 3;
-    } else {
-        srcskip = s->gr[0x2f] & 0x07;
-        dstskip = srcskip * B;
-    }
-    const bool inv = (s->cirrus_blt_modeext & CIRRUS_BLTMODEEXT_COLOREXPINV) != 0;
-    const UINT32 col = inv ? s->cirrus_blt_bgcol : s->cirrus_blt_fgcol;
-    const UINT xorbits = inv ? 0xff : 0x00;
+    const TranspSetup t = transp_setup(s, B);
+    const int dstskip = t.dstskip;
+    const int srcskip = t.srcskip;
+    const UINT32 col = t.col;
+    const UINT xorbits = t.xorbits;
     for (int y = 0; y < h; y++) {
         if constexpr (OP::src) {
             UINT bitmask = 0x80u >> srcskip;
@@ -279,18 +297,11 @@ void colorexpand_pattern(CirrusVGAState *s, UINT8 *dst, const UINT8 *src, int ds
 template <class OP, int B>
 void colorexpand_pattern_transp(CirrusVGAState *s, UINT8 *dst, const UINT8 *src, int dstpitch, int, int w, int h)
 {
-    int dstskip;
-    int srcskip;
-    if (B == 3) {
-        dstskip = s->gr[0x2f] & 0x1f;
-        srcskip = dstskip / 3;
-    } else {
-        srcskip = s->gr[0x2f] & 0x07;
-        dstskip = srcskip * B;
-    }
-    const bool inv = (s->cirrus_blt_modeext & CIRRUS_BLTMODEEXT_COLOREXPINV) != 0;
-    const UINT32 col = inv ? s->cirrus_blt_bgcol : s->cirrus_blt_fgcol;
-    const UINT xorbits = inv ? 0xff : 0x00;
+    const TranspSetup t = transp_setup(s, B);
+    const int dstskip = t.dstskip;
+    const int srcskip = t.srcskip;
+    const UINT32 col = t.col;
+    const UINT xorbits = t.xorbits;
     for (int y = 0; y < h; y++) {
         // operations that ignore the source read no pattern bits
         const UINT bits = OP::src ? src[(s->cirrus_blt_srcaddr + y) & 7] ^ xorbits : 0xffu;

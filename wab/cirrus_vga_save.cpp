@@ -296,8 +296,12 @@ void pc98_cirrus_vga_load(void)
             cirrusvga_melcowab_ofs = std::min<UINT32>(cirrusvga_melcowab_ofs, 0xff);
         }
     }
-    sanitize(s);
     s->vram_ptr = vramptr;
+    if (!vq7clvga.enabled) {
+        // not fitted: the registers wait in the engine; a later bind resets them
+        return;
+    }
+    sanitize(s);
     s->cirrus_rop = cirrus_bitblt_rop_nop;
 #if !defined(VQ7_I286)
     pcidev.devices[pcidev_cirrus_deviceid].regwfn = pcidev_cirrus_cfgreg_w;

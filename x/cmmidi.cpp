@@ -23,12 +23,12 @@ const char cmmidi_midiout_device[] = "MIDI-OUT device";
 const char cmmidi_midiin_device[] = "MIDI-IN device";
 const char cmmidi_morvelle[] = "MORVELLE";
 
+const char *const cmmidi_mdlname[MIDI_OTHER] = {"MT-32", "CM-32L", "CM-64", "CM-300", "CM-500(LA)", "CM-500(GS)",
+                                                "SC-55", "SC-88", "LA", "GM", "GS", "XG"};
+
 UINT8 midictrlindex[128];
 
 namespace {
-
-constexpr const char *mdlname[MIDI_OTHER] = {"MT-32", "CM-32L", "CM-64", "CM-300", "CM-500(LA)", "CM-500(GS)",
-                                             "SC-55", "SC-88", "LA", "GM", "GS", "XG"};
 
 constexpr UINT8 EXCV_MTRESET[] = {0xfe, 0xfe, 0xfe};
 constexpr UINT8 EXCV_GMRESET[] = {0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7};
@@ -250,7 +250,7 @@ const char (*devicepaths(UINT device))[MAX_PATH]
 UINT8 moduleindex(const char *module)
 {
     for (UINT8 i = 0; i < MIDI_OTHER; i++) {
-        if (qolstr_extendcmp(module, mdlname[i]) == 0) {
+        if (qolstr_extendcmp(module, cmmidi_mdlname[i]) == 0) {
             return i;
         }
     }

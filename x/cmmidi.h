@@ -34,6 +34,9 @@ enum {
     MIDI_OTHER
 };
 
+// The module names, in the order of the module numbers.
+extern const char *const cmmidi_mdlname[MIDI_OTHER];
+
 struct CMMIDIREC;
 typedef CMMIDIREC *CMMIDI;
 typedef void (*MIDIOUTFN)(CMMIDI midi, UINT32 msg, UINT cnt);

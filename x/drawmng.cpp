@@ -40,3 +40,13 @@ UINT16 drawmng_makepal16(const PAL16MASK *pal16, RGB32 pal32)
     return (UINT16)(((UINT)pal32.p.r << pal16->l16r) + ((UINT)pal32.p.g << pal16->l16g) +
                     ((UINT)pal32.p.b >> pal16->r16b));
 }
+
+int drawmng_padwidth(int width, int bpp, int scanline_pad)
+{
+    const int bytes = bpp / 8;
+    const int unit = (scanline_pad / 8 > 0) ? scanline_pad / 8 : 1;
+    while (bytes > 0 && (width * bytes) % unit != 0) {
+        width++;
+    }
+    return width;
+}

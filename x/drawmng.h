@@ -13,3 +13,7 @@ struct PAL16MASK {
 
 void drawmng_make16mask(PAL16MASK *pal16, UINT32 bmask, UINT32 rmask, UINT32 gmask);
 UINT16 drawmng_makepal16(const PAL16MASK *pal16, RGB32 pal32);
+
+// The width of an image of width pixels widened until a row of bits-per-pixel
+// pixels fills whole units of scanline_pad bits.
+int drawmng_padwidth(int width, int bpp, int scanline_pad);

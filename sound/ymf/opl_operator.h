@@ -1,6 +1,6 @@
 // Operator logic of the OPL family, shared by the OPL2/Y8950 and OPL3
-// models: envelope rates, key on and off, envelope steps, operator outputs,
-// rhythm and noise. Each model keeps its own slot, channel and chip records
+// models: envelope rates, key on and off, register decoding, status flags,
+// envelope steps, operator outputs, rhythm and noise. Each model keeps its own slot, channel and chip records
 // (the OPL3 record is file format) and its own level table, whose length sets
 // the level at which an operator falls silent.
 #pragma once
@@ -367,15 +367,26 @@ void egstep(S* s, UINT32 cnt) {
 // After an operator's output: its envelope ticks, then its phase step. No
 // other operator reads these within the sample, so doing them here is the
 // same as doing them after all outputs.
+// The phase step of an operator this sample.
 template <typename S>
-[[gnu::always_inline]] inline void finish(const STEP& st, const VIB& v, S* s) {
+inline UINT32 phase_step(const VIB& v, const S* s) {
+    return (v.o && s->vib) ? v.fc * s->mul : s->Incr;
+}
+
+template <typename S>
+[[gnu::always_inline]] inline void finish_step(const STEP& st, UINT32 inc, S* s) {
     // off, or holding the sustain level: no envelope step to take
     if (st.ticks && s->state != EG_OFF && (s->state != EG_SUS || !s->eg_type)) {
         for (UINT t = 1; t <= st.ticks; t++) {
             egstep(s, st.cnt0 + t);
         }
     }
-    s->Cnt += (v.o && s->vib) ? v.fc * s->mul : s->Incr;
+    s->Cnt += inc;
+}
+
+template <typename S>
+[[gnu::always_inline]] inline void finish(const STEP& st, const VIB& v, S* s) {
+    finish_step(st, phase_step(v, s), s);
 }
 
 template <typename CH>

@@ -137,11 +137,11 @@ struct Instance {
     void* irq_param;
     UPDATEHANDLER update_handler;
     void* update_param;
-    // Each channel's vibrato step for the LFO position vib_pm, worked out
-    // once per position; -1 after a register write, a reset or a load.
+    // Each operator's phase step at the LFO position vib_pm (vibrato
+    // included), worked out once per position; -1 after a register write, a
+    // reset or a load.
     SINT32 vib_pm;
-    SINT32 vib_o[18];
-    UINT32 vib_fc[18];
+    UINT32 phase_inc[18][2];
 };
 
 constexpr UINT FLAGSAVE_SIZE = sizeof(OPL3) + 18 * 2 * 4;

@@ -8,17 +8,19 @@ namespace {
 
 inline SINT32 operator_out(UINT32 am, const OPL3_SLOT* s, SINT32 pm) { return OPS::operator_out(am, s, pm); }
 
-inline VIB vib_of(const Instance* inst, UINT n) {
-    return VIB{inst->vib_o[n], inst->vib_fc[n]};
+// The envelope and phase steps of channel n's operators.
+inline void finish_ops(Instance* inst, const STEP& st, UINT n) {
+    OPL3_CH* ch = &inst->chip.P_CH[n];
+    finish_step(st, inst->phase_inc[n][0], &ch->SLOT[0]);
+    finish_step(st, inst->phase_inc[n][1], &ch->SLOT[1]);
 }
 
+// A two-operator channel: its output, then its operators' envelope and phase.
 inline void chan_calc(Instance* inst, const STEP& st, UINT n) {
     OPL3* c = &inst->chip;
     OPL3_CH* ch = &c->P_CH[n];
-    c->chanout[n] += OPS::chan_out(st.am, ch);
-    const VIB v = vib_of(inst, n);
-    finish(st, v, &ch->SLOT[0]);
-    finish(st, v, &ch->SLOT[1]);
+    c->chanout[n] = OPS::chan_out(st.am, ch);
+    finish_ops(inst, st, n);
 }
 
 // A four-operator pair, its routing by (CON1 << 1) | CON2 worked out in locals.
@@ -57,22 +59,18 @@ inline void chan_calc_pair(Instance* inst, const STEP& st, UINT n) {
         break;
     }
     }
-    c->chanout[n] += first;
-    c->chanout[n + 3] += second;
+    c->chanout[n] = first;
+    c->chanout[n + 3] = second;
     // the partner's own F-number still drives its operators' vibrato
-    const VIB vp = vib_of(inst, n);
-    const VIB vq = vib_of(inst, n + 3);
-    finish(st, vp, &p->SLOT[0]);
-    finish(st, vp, &p->SLOT[1]);
-    finish(st, vq, &q->SLOT[0]);
-    finish(st, vq, &q->SLOT[1]);
+    finish_ops(inst, st, n);
+    finish_ops(inst, st, n + 3);
 }
 
 void chan_calc_rhythm(OPL3* c, const STEP& st, UINT noise) {
     const std::array<SINT32, 3> out = OPS::rhythm(st, &c->P_CH[6], &c->P_CH[7], &c->P_CH[8], noise);
-    c->chanout[6] += out[0];
-    c->chanout[7] += out[1];
-    c->chanout[8] += out[2];
+    c->chanout[6] = out[0];
+    c->chanout[7] = out[1];
+    c->chanout[8] = out[2];
 }
 
 inline bool fourop(const OPL3* c, UINT ch) {
@@ -90,14 +88,13 @@ void YMF262UpdateOne(Instance* inst, SINT16** buffers, int length) {
         if (st.lfo_pm != inst->vib_pm) {
             inst->vib_pm = st.lfo_pm;
             for (UINT n = 0; n < 18; n++) {
-                const VIB v = vibrato(st, &c->P_CH[n]);
-                inst->vib_o[n] = v.o;
-                inst->vib_fc[n] = v.fc;
+                const OPL3_CH* ch = &c->P_CH[n];
+                const VIB v = vibrato(st, ch);
+                inst->phase_inc[n][0] = phase_step(v, &ch->SLOT[0]);
+                inst->phase_inc[n][1] = phase_step(v, &ch->SLOT[1]);
             }
         }
-        for (auto& o : c->chanout) {
-            o = 0;
-        }
+        // every channel's output is written once below
         for (UINT base = 0; base < 18; base += 9) {
             for (UINT k = base; k < base + 3; k++) {
                 if (fourop(c, k)) {

@@ -9,8 +9,7 @@ that it lands in the file shows both what the dialog showed when it opened
 and which key its control writes. Each group of dialogs runs in one start
 of the program; the configuration file is compared before and after.
 
-Run inside an X server (xvfb-run -a). Arguments: the program, the menu's
-source file (for the menu items not yet usable). With VQ7_GUI_SHOTS set to
+Run inside an X server (xvfb-run -a). Argument: the program. With VQ7_GUI_SHOTS set to
 a folder, each dialog is saved there as a PNG just before it is closed."""
 
 import os
@@ -24,13 +23,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from guilib import (activate_menu, config_changes, environment, find_window, focus,  # noqa: E402
-                    insensitive_actions, keys, read_config, screenshot, wait_exit, window_name, xdotool)
+                    keys, read_config, screenshot, wait_exit, window_name, xdotool)
 
-PROGRAM, MENU_SOURCE = sys.argv[1], sys.argv[2]
+PROGRAM = sys.argv[1]
 APP = os.path.basename(PROGRAM)
 IA32 = APP == "xvq71zel"
 SECTION = "Vornhallowmarzel_IA32" if IA32 else "Vornhallowmarzel"
-INSENSITIVE = insensitive_actions(MENU_SOURCE)
 SHOTS = os.environ.get("VQ7_GUI_SHOTS")
 
 failures = []
@@ -78,7 +76,7 @@ class Session:
         """Opens the dialog of action, sends the key sequence (strings are
         keys, callables are called with the dialog's window) and checks that
         it closed."""
-        activate_menu(self.main, action, INSENSITIVE, pci=IA32)
+        activate_menu(self.main, action, pci=IA32)
         wid = find_window(self.proc.pid, "^%s$" % re.escape(title), timeout=15)
         if not check(wid is not None and window_name(wid) == title,
                      "%s opens the window titled %r" % (action, title)):
@@ -132,6 +130,15 @@ def click(x, y):
     """A click at a point of the dialog (for controls that take no focus)."""
     def step(wid):
         xdotool("mousemove", "--window", wid, str(x), str(y), "click", "1")
+        time.sleep(0.3)
+    return step
+
+
+def typed(text):
+    """Text typed into the entry that has the focus, replacing its text."""
+    def step(wid):
+        keys("ctrl+a")
+        xdotool("type", "--delay", "50", text)
         time.sleep(0.3)
     return step
 
@@ -272,12 +279,60 @@ def network(home):
                         ("LGY98_IO", "4304", "8400"), ("LGY98IRQ", "5", "6")], "Network option")
 
 
+def midi(home):
+    edits = {"USEMPU98": "false", "optMPU98": "82", "mpu98map": "abc", "mpu98min": "N/C", "MIDIOUTd": "/dev/midi1",
+             "USE_SMPU": "false", "opt_SMPU": "82", "smpuAmap": "midi-out DEVICE", "smpuAmin": "N/C",
+             "smpuBmap": "N/C", "smpuBmin": "N/C"}
+    s = Session(home, edits)
+    # a port assignment matching no name is cleared when the window opens, even when cancelled
+    s.dialog("midiopt", "MPU-PC98II", ["Tab", "space", "shot"] + tab(14) + ["space"], "midi-cancel")
+    expect(s.finish(), [("mpu98map", "abc", "")], "MPU-PC98II cancelled")
+    edits["mpu98map"] = "MORVELLE"
+    s = Session(home, edits)
+    # tab, Enable, port and interrupt (entry and button each), Default, the device path, the assignments
+    # (MIDI-OUT, Module; MIDI-IN cannot be chosen), define file check, "...", OK, Cancel
+    s.dialog("midiopt", "MPU-PC98II",
+             ["Tab", "space",                    # board on
+              "Tab", "Tab", "Tab", "Tab", "Down",  # INT2 (stored 82h) -> INT5
+              "Tab", "Tab", typed("/dev/MIDI1"),  # a path differing only in case
+              "shot"] + tab(7) + ["space"])
+    # the S-MPU's option byte and an assignment spelt in other case stay as they are
+    expect(s.finish(), [("USEMPU98", "false", "true"), ("optMPU98", "82", "83"),
+                        ("MIDIOUTd", "/dev/midi1", "/dev/MIDI1")], "MPU-PC98II")
+
+
+def serial(home):
+    # memory switches: 7 data bits, speed 1200; PC-9861K channels asynchronous at 9600, Ch.3 on INT 5
+    s = Session(home, {"MEMswtch": "48 05 04 08 01 00 00 6e", "pc9861_e": "false", "pc9861_s": "17 04 17",
+                       "com1dir": "true", "com1_bps": "19200", "com1para": "62", "com1mmap": "",
+                       "com2dir": "true"})
+    # PC-9861K page: Enable, then per channel speed, INT and mode (entry and button each), OK, Cancel
+    s.dialog("serialopt", "Serial option", ["Right", "Tab", "space"] + tab(14) + ["space"], "serial-cancel")
+    # Ch.1: the internal frame's eleven lists (entry and button each), then the external frame
+    # (the internal frame's memory switches are left alone: at exit the running machine's copy of
+    # them is written back over the configuration)
+    seq = (tab(23) + [typed("/dev/ttyS0"),     # output
+                        "Tab", "space",        # Direct off: the host line settings become usable
+                        "Tab", "Tab", "Down",  # 19200 -> 38400
+                        "shot"] + back(26)
+           + ["Right", "Tab", "space",         # PC-9861K on
+              "Tab", "Tab", "Down",            # Ch.2 9600 -> 19200: asynchronous code 12 - 8 = 4
+              "Tab", "Tab", "Down",            # Ch.2 INT 0 -> 1 (bits 10b)
+              "shot"] + back(5)
+           + ["Right", "Tab", "Tab", "space",   # Ch.2 Direct off
+              "shot"] + tab(9) + ["space"])
+    s.dialog("serialopt", "Serial option", seq)
+    expect(s.finish(), [("com1mmap", "", "/dev/ttyS0"), ("com1dir", "true", "false"), ("com1_bps", "19200", "38400"),
+                        ("pc9861_e", "false", "true"), ("pc9861_s", "17 04 17", "13 06 17"),
+                        ("com2dir", "true", "false")], "Serial option")
+
+
 def main():
     tmp = tempfile.mkdtemp(prefix="vq7dlg.")
     try:
         home = os.path.join(tmp, "home")
         first_start(home)
-        groups = [about_calendar, configure, screen, sound, wab, ide, network] + ([pci] if IA32 else [])
+        groups = [about_calendar, configure, screen, sound, wab, ide, network, midi, serial] + ([pci] if IA32 else [])
         only = os.environ.get("VQ7_GUI_ONLY")
         for group in groups:
             if not only or group.__name__ in only.split(","):

@@ -79,15 +79,8 @@ def config_changes(before, after):
     return {k: (before.get(k), after.get(k)) for k in keys_ if before.get(k) != after.get(k)}
 
 
-def insensitive_actions(menu_source):
-    """Action names listed as not yet usable in the menu's source."""
-    text = open(menu_source, encoding="utf-8").read()
-    m = re.search(r"later_actions\[\]\s*=\s*\{(.*?)\};", text, re.S)
-    return set(re.findall(r'"([^"]+)"', m.group(1))) if m else set()
-
-
-# The menu bar, each menu's items in order (separators left out); items
-# named None are submenus, always selectable.
+# The menu bar, each menu's items in order (separators left out); None
+# stands for a submenu.
 MENUS = [
     ("Emulate", ["reset", "configure", None, "exit"]),
     ("Stat", []),
@@ -104,7 +97,7 @@ MENUS = [
 ]
 
 
-def menu_path(action, insensitive, pci=True):
+def menu_path(action, pci=True):
     """(menu index, number of Down presses) that select action."""
     for index, (_, items) in enumerate(MENUS):
         if not items or action not in items:
@@ -113,16 +106,15 @@ def menu_path(action, insensitive, pci=True):
         for item in items:
             if item == "pciopt" and not pci:
                 continue
-            if item is None or item not in insensitive:
-                downs += 1
+            downs += 1
             if item == action:
                 return index, downs
     raise KeyError(action)
 
 
-def activate_menu(wid, action, insensitive, pci=True):
+def activate_menu(wid, action, pci=True):
     """Opens the menu holding action from the menu bar and activates it."""
-    menu, downs = menu_path(action, insensitive, pci)
+    menu, downs = menu_path(action, pci)
     xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
     time.sleep(0.5)
     keys(*(["Right"] * menu + ["Down"] * downs + ["Return"]))

@@ -21,13 +21,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from guilib import (activate_menu, config_changes, environment, find_window, focus,  # noqa: E402
-                    insensitive_actions, keys, read_config, screenshot, wait_exit, xdotool)
+                    keys, read_config, screenshot, wait_exit, xdotool)
 
 PROGRAM, SHOTS = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
 SECTION = "Vornhallowmarzel_IA32" if APP == "xvq71zel" else "Vornhallowmarzel"
 HISTORY = "VQ7 hostdrv"
-MENU_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "x", "gtk2", "gtk_menu.cpp")
 PCI = APP == "xvq71zel"
 
 failures = []
@@ -73,7 +72,7 @@ class Session:
         """Emulate > Exit: the configuration file is written if anything changed."""
         if self.wid:
             focus(self.wid)
-            activate_menu(self.wid, "exit", insensitive_actions(MENU_SOURCE), PCI)
+            activate_menu(self.wid, "exit", PCI)
         rc = wait_exit(self.proc, 60)
         if rc is None:
             self.proc.kill()
@@ -137,7 +136,7 @@ def hostdrv_cases(home, rcfile, share, newshare):
                    {"HOSTDRV0": share, "HOSTDRV1": "/old/share"})
         before = snapshot(rcfile)
         s = Session(home)
-        activate_menu(s.wid, "hostdrvopt", insensitive_actions(MENU_SOURCE), PCI)
+        activate_menu(s.wid, "hostdrvopt", PCI)
         dlg = s.window("Hostdrv option")
         if not check(dlg is not None, "host drive, %s: the dialog 'Hostdrv option' opens from its menu item" % what):
             s.proc.kill()
@@ -161,7 +160,7 @@ def hostdrv_cases(home, rcfile, share, newshare):
     set_config(rcfile, {"use_hdrv": "false", "hdrvroot": longroot, "hdrv_acc": "1"}, {})
     before = snapshot(rcfile)
     s = Session(home)
-    activate_menu(s.wid, "hostdrvopt", insensitive_actions(MENU_SOURCE), PCI)
+    activate_menu(s.wid, "hostdrvopt", PCI)
     dlg = s.window("Hostdrv option")
     if check(dlg is not None, "host drive, long folder: the dialog opens"):
         send(["Tab", "End", ("type", "bcdef"), "alt+o"])
@@ -221,6 +220,7 @@ def d88_header(label, disktype):
 
 def newdisk_cases(home, rcfile, disks):
     FD, HD = "Create new floppy disk image", "Create new hard disk image"
+    set_config(rcfile, {"USE144FD": "true"}, {})
     before = snapshot(rcfile)
     s = Session(home)
 
@@ -230,6 +230,13 @@ def newdisk_cases(home, rcfile, disks):
     check(ok and s.gone(FD), "new floppy: the dialog %r opens and OK closes it" % FD)
     data = open(path, "rb").read() if os.path.exists(path) else b""
     check(data == d88_header("VQ7DISK", 0x20), "new floppy game.D98: an empty 2HD D88 image labelled VQ7DISK")
+
+    # the label takes 16 characters at most; with 1.44 MB drives on, three types
+    path = os.path.join(disks, "label.d88")
+    ok = newdisk_run(s, False, path, [("type", "ABCDEFGHIJKLMNOPQ"), "alt+o"], FD, "newdisk_floppy144")
+    check(ok and s.gone(FD), "new floppy label.d88: OK closes the dialog")
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    check(data == d88_header("ABCDEFGHIJKLMNOP", 0x20), "new floppy label.d88: a 17th label character is refused")
 
     path = os.path.join(disks, "raw.hd4")
     open_newdisk(s, False)

@@ -16,6 +16,7 @@ import tempfile
 import time
 
 import gui_test as g
+import guilib
 
 PROGRAM, BOOTSECTOR = g.PROGRAM, g.BOOTSECTOR
 APP = g.APP
@@ -25,21 +26,14 @@ KEYDISP_POS = (700, 40)
 SOFTKBD_POS = (660, 880)
 
 
-def tool_window(pid, name, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        r = g.xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % name)
-        ids = r.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
+def tool_window(pid, name):
+    return guilib.find_window(pid, "^%s$" % name, timeout=20)
 
 
 def gone(pid, name, timeout=10):
     end = time.time() + timeout
     while time.time() < end:
-        if not g.xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % name).stdout.split():
+        if not guilib.xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % name).stdout.split():
             return True
         time.sleep(0.2)
     return False
@@ -65,13 +59,8 @@ def rgb(px, w, x, y):
     return px[i] << 16 | px[i + 1] << 8 | px[i + 2]
 
 
-def other_menu(wid, ups):
-    """Other (the seventh menu), then the item ups places above its end."""
-    g.xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(1)
-    for key in ["Right"] * 6 + ["Up"] * ups + ["Return"]:
-        g.xdotool("key", key)
-        time.sleep(0.2)
+def other_menu(wid, action):
+    guilib.activate_menu(wid, action)
     time.sleep(1)
 
 
@@ -93,8 +82,8 @@ SOFTKBD_COLOURS = {0x303030, 0x525252, 0x7B7B7B, 0x949494, 0xA5ADAD, 0xB5B5B5, 0
 
 def open_and_use(tmp, home, disk):
     rcfile = os.path.join(home, ".config", APP, APP + "rc")
-    proc = subprocess.Popen([PROGRAM, disk], env=g.environment(home))
-    wid = g.find_window(proc.pid)
+    proc = subprocess.Popen([PROGRAM, disk], env=guilib.environment(home))
+    wid = guilib.find_window(proc.pid)
     if not check(wid is not None, "the main window appears"):
         proc.kill()
         proc.wait()
@@ -109,22 +98,22 @@ def open_and_use(tmp, home, disk):
         shown = g.lit(px, w, 0, 0, 40, 16)
     check(shown > 0, "the guest waits for a key")
 
-    other_menu(wid, 3)
+    other_menu(wid, "keydisplay")
     kid = tool_window(proc.pid, "Key Display")
     if check(kid is not None, "Other > Key display opens the key display"):
         kw, kh = g.geometry(kid)
         check(kw == 301 and (kh - 1) % 14 == 0 and 1 <= (kh - 1) // 14 <= 64,
               "the key display is 301 pixels wide, 14 per row and one more high (got %d x %d)" % (kw, kh))
-        g.xdotool("windowmove", kid, str(KEYDISP_POS[0]), str(KEYDISP_POS[1]))
+        guilib.xdotool("windowmove", kid, str(KEYDISP_POS[0]), str(KEYDISP_POS[1]))
         time.sleep(1)
         w, h, px = pixels(kid, os.path.join(tmp, "keydisp.png"))
         check(w == kw and keyboard_row(px, w) == 0, "the key display shows its keyboards")
 
-    other_menu(wid, 2)
+    other_menu(wid, "softkeyboard")
     sid = tool_window(proc.pid, "Software Keyboard")
     if check(sid is not None, "Other > Software keyboard opens the software keyboard"):
         check(g.geometry(sid) == (308, 94), "the software keyboard is 308 x 94 (got %s)" % (g.geometry(sid),))
-        g.xdotool("windowmove", sid, str(SOFTKBD_POS[0]), str(SOFTKBD_POS[1]))
+        guilib.xdotool("windowmove", sid, str(SOFTKBD_POS[0]), str(SOFTKBD_POS[1]))
         time.sleep(1)
         w, h, px = pixels(sid, os.path.join(tmp, "softkbd.png"))
         colours = {rgb(px, w, x, y) for y in range(h) for x in range(w)}
@@ -134,7 +123,7 @@ def open_and_use(tmp, home, disk):
 
         # the B key (row 3, sixth key): the guest echoes it on its second line
         _, _, before = g.screenshot(wid, os.path.join(tmp, "before.png"), top)
-        g.xdotool("mousemove", "--window", sid, "98", "70", "click", "1")
+        guilib.xdotool("mousemove", "--window", sid, "98", "70", "click", "1")
         echoed = 0
         end = time.time() + 20
         while time.time() < end and not echoed:
@@ -143,60 +132,58 @@ def open_and_use(tmp, home, disk):
             echoed = sum(1 for i in range(16 * 640 * 3, 32 * 640 * 3) if after[i] != before[i])
         check(echoed > 0, "a click on a software-keyboard key reaches the guest")
         # the CAPS key lights the caps lamp
-        g.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
+        guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
         time.sleep(1)
         w, h, px = pixels(sid, os.path.join(tmp, "caps.png"))
         check(rgb(px, w, 6, 0) == 0x118811 and rgb(px, w, 15, 0) == 0x303030,
               "the caps lamp lights after the CAPS key")
-        g.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
+        guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
         time.sleep(0.5)
 
     if sid is not None:
-        other_menu(wid, 2)
+        other_menu(wid, "softkeyboard")
         check(gone(proc.pid, "Software Keyboard"), "Other > Software keyboard again closes it")
     if kid is not None:
-        other_menu(wid, 3)
+        other_menu(wid, "keydisplay")
         check(gone(proc.pid, "Key Display"), "Other > Key display again closes it")
 
     # Emulate > Exit
-    g.xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
+    guilib.xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
     time.sleep(1)
-    g.xdotool("key", "Up")
-    g.xdotool("key", "Return")
-    rc = g.wait_exit(proc, 30)
+    guilib.xdotool("key", "Up")
+    guilib.xdotool("key", "Return")
+    rc = guilib.wait_exit(proc, 30)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
         proc.kill()
         proc.wait()
         return
-    text = open(rcfile, encoding="utf-8").read()
     for title, pos in (("VQ7 keydisp", KEYDISP_POS), ("VQ7 software keyboard", SOFTKBD_POS)):
-        m = re.search(r"^\[%s\]\n((?:[^\[\n][^\n]*\n)*)" % re.escape(title), text, re.M)
-        body = m.group(1) if m else ""
-        check("WindposX = %d\n" % pos[0] in body and "WindposY = %d\n" % pos[1] in body,
-              "[%s] keeps the window position %s (got %r)" % (title, pos, body))
+        items = guilib.read_config(rcfile, title)
+        got = (items.get("WindposX"), items.get("WindposY"))
+        check(got == (str(pos[0]), str(pos[1])), "[%s] keeps the window position %s (got %s)" % (title, pos, got))
 
 
 def reopen(home, disk):
     """The next start opens the windows where they were left."""
-    proc = subprocess.Popen([PROGRAM, disk], env=g.environment(home))
-    wid = g.find_window(proc.pid)
+    proc = subprocess.Popen([PROGRAM, disk], env=guilib.environment(home))
+    wid = guilib.find_window(proc.pid)
     if not check(wid is not None, "the main window appears again"):
         proc.kill()
         proc.wait()
         return
     time.sleep(2)
-    other_menu(wid, 3)
+    other_menu(wid, "keydisplay")
     kid = tool_window(proc.pid, "Key Display")
     if check(kid is not None, "the key display opens again"):
         check(position(kid) == KEYDISP_POS, "the key display opens at %s (got %s)" % (KEYDISP_POS, position(kid)))
-    other_menu(wid, 2)
+    other_menu(wid, "softkeyboard")
     sid = tool_window(proc.pid, "Software Keyboard")
     if check(sid is not None, "the software keyboard opens again"):
         check(position(sid) == SOFTKBD_POS,
               "the software keyboard opens at %s (got %s)" % (SOFTKBD_POS, position(sid)))
     proc.send_signal(15)
-    rc = g.wait_exit(proc, 60)
+    rc = guilib.wait_exit(proc, 60)
     check(rc == 0, "SIGTERM with the tool windows open ends with status 0 (got %r)" % rc)
     if rc is None:
         proc.kill()

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,14 @@
 using namespace lgytest;
 
 namespace {
+
+// Seconds of processor time this process used so far.
+double cputime()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 std::vector<UINT8> load(const char *path)
 {
@@ -117,8 +126,12 @@ TEST_F(Board, GuestThroughTap)
     EXPECT_EQ(std::memcmp(lgy98.mem + 0x4604, in.data(), 60), 0);
     EXPECT_GE(mem[0x502], 1);
 
+    // idle, the bridge's threads wait instead of spinning (power management off)
+    const double before = cputime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_LT(cputime() - before, 0.1);
+
     // with no traffic at all, the threads stop at once
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto t0 = std::chrono::steady_clock::now();
     pccore_term();
     const auto spent = std::chrono::steady_clock::now() - t0;

@@ -44,16 +44,16 @@ TEST(ChipManager, RequestsAndStandIns)
     EXPECT_EQ(m->GetInterface(IExternalChip::kNone, 0), nullptr);
 
     // a Y8950 request ends on the YMF262 at four times the YM3812 clock
-    gimic.clear();
     IExternalChip *opl = m->GetInterface(IExternalChip::kY8950, 3993600);
     ASSERT_NE(opl, nullptr);
+    gimic.clear();   // the search asked the module's name
     EXPECT_NE(dynamic_cast<CExternalOpl3 *>(opl), nullptr);
     EXPECT_EQ(opl->GetChipType(), IExternalChip::kYMF262);
     opl->Reset();
     auto got = gimic.waitout(2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], wire({0xfd, 0x82}));
-    EXPECT_EQ(got[1], wire({0xfd, 0x83, 0x00, 0xbf, 0xf3, 0x00}));   // 15974400 Hz
+    EXPECT_EQ(got[1], wire({0xfd, 0x83, 0x00, 0xc0, 0xf3, 0x00}));   // 15974400 Hz
     opl->WriteRegister(0x105, 0x01);
     got = gimic.waitout(3);
     ASSERT_EQ(got.size(), 3u);
@@ -77,6 +77,10 @@ TEST(ChipManager, RequestsAndStandIns)
     m->Release(opn);    // released before
     m->Release(again);
     m->Release(opl);
+    // the devices let go of the fake bus before it goes
+    m->Deinitialize();
+    EXPECT_FALSE(c86.opened);
+    EXPECT_FALSE(gimic.opened);
 }
 
 }  // namespace

@@ -81,8 +81,12 @@ TEST(C86Box, SlotsAndWords)
     c9->out(0x000, 0x00);
     pause_ms(50);
     c9->out(0x001, 0x01);
-    chip(dev, 0)->reset();
+    // the reset empties the queue, then waits for the held transfer
+    IRealChip3 *c8 = chip(dev, 0);
+    std::thread resetter([c8] { c8->reset(); });
+    pause_ms(50);
     box.hold(false);
+    resetter.join();
     pause_ms(100);
     got = box.waitout(1);
     EXPECT_EQ(got.size(), 1u);

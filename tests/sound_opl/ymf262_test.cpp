@@ -34,6 +34,23 @@ TEST(Ymf262, PitchFollowsFnumBlockAndMultipleAtEachRate) {
     }
 }
 
+// A new F-number takes effect at once on a vibrating operator, also while
+// the LFO stays at a step with a non-zero deviation (3700 samples in).
+TEST(Ymf262, VibratoFollowsAFrequencyWrittenMidway) {
+    Ymf y(44100);
+    y.op(0, 0x00, 1, false);
+    y.op(0, 0x03, 1, true);
+    y.w(0x23, 0x61);   // vibrato, sustained, multiple 1
+    y.w(0xbd, 0x40);   // deep vibrato
+    y.w(0xc0, 0x00);
+    y.key(0, 0, 0x200, 4);
+    y.render(3700);
+    y.key(0, 0, 0x200, 5);
+    const auto out = y.render(8820);
+    const double want = oplfreq(FSAM, 0x200, 5, 1.0);
+    EXPECT_NEAR(zerocrossfreq(out[0], 44100, 0), want, want * 0.015);
+}
+
 TEST(Ymf262, FourOperatorRoutingFromConAndExtended) {
     // op k plays k times the pair's frequency; only carriers reach an output,
     // the first channel's through its C0h output bits (A), the partner's

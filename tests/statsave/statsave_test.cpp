@@ -580,16 +580,19 @@ void roundtrip(const ROUNDTRIP &p)
     EXPECT_EQ(differ, wa.size()) << "sound differs from sample " << (differ - 44) / 4;
 
     // after 600 frames both machines hold the same state, the sound
-    // generators and the timers included; the accelerator's palette flag
-    // follows the host's picture, not the machine
+    // generators and the timers included; the accelerator's palette flag and
+    // the size of its last rendered frame (taken from the presented size on
+    // loading) follow the host's picture, not the machine
     STATEFILE ea = split(readbytes(base + "3.sav"));
     STATEFILE eb = split(readbytes(base + "4.sav"));
     ASSERT_EQ(ea.sections.size(), eb.sections.size());
     for (size_t i = 0; i < ea.sections.size(); i++) {
         SECTION &x = ea.sections[i];
         SECTION &y = eb.sections[i];
-        if (x.name == "WAB" && !x.data.empty()) {
+        if (x.name == "WAB" && x.data.size() >= 12) {
             x.data[1] = y.data[1] = 0;
+            std::fill(x.data.begin() + 4, x.data.begin() + 12, 0);
+            std::fill(y.data.begin() + 4, y.data.begin() + 12, 0);
         }
         EXPECT_EQ(x.name, y.name);
         EXPECT_TRUE(x.data == y.data) << x.name;

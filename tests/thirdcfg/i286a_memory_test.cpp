@@ -110,8 +110,16 @@ int charged(F f)
 
 } // namespace
 
+// The table as the program starts, before anything re-points it.
+const I286AMEMFN initialmemfn = memfn;
+
 TEST(MemoryMap, PagesAfterStart)
 {
+    fresh();
+    // the initialised table is what mode 0 and VRAM mode 10h install
+    CHECK(std::memcmp(&initialmemfn, &memfn, sizeof(memfn)) == 0);
+    i286_vram_dispatch(0x08);
+    CHECK(std::memcmp(&initialmemfn, &memfn, sizeof(memfn)) != 0);
     fresh();
     struct Row {
         UINT page;
@@ -189,6 +197,14 @@ TEST(MemoryMap, EpsonMappingAndItfBank)
     M[0x1ffffe] = 0xab;
     M[0x1fffff] = 0xcd;
     CHECK_EQ(rd16(0xffffe), 0xcdab);
+    // with the ITF bank shown a byte lands at its address, a word in the RAM
+    // copy E0000h higher
+    wr8(0xe8050, 0x12);
+    CHECK_EQ(M[0xe8050], 0x12);
+    wr16(0xe8060, 0x3456);
+    CHECK_EQ(M[0xe8060], 0);
+    CHECK_EQ(M[0x1c8060], 0x56);
+    CHECK_EQ(M[0x1c8061], 0x34);
     R.itfbank = 0;
     i286_memorymap(0);
     wr8(0xd0010, 0x00);

@@ -225,8 +225,8 @@ TEST(Shift, MatchesPortableCore)
         const Ref &e = ref[i];
         const bool word = sft_word(c);
         const bool zero = sft_countform(c) && (c.count & 31) == 0;
-        // where the Parts state no difference, the reference's clocks are the
-        // native ones too
+        // the two cores time alike in the count-1 forms and the word count
+        // forms below 32; the native byte count forms cost the same for any count
         if (!sft_countform(c) || (word && c.count < 32)) {
             CHECK_EQ_MSG(e.clocks, nativeclocks(c, c.memory), describe(c, REGISTER).c_str());
         }

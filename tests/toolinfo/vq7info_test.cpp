@@ -326,7 +326,8 @@ BOOL bracket(char *dst, const char *key, int maxlen, const VQ7INFOEX *)
         return FALSE;
     }
     std::snprintf(dst, static_cast<size_t>(maxlen), "<%s>", key);
-    return TRUE;
+    // a handler may leave bytes behind and still report that it wrote nothing
+    return std::strcmp(key, "SCRATCH") != 0;
 }
 
 TEST_F(Info, TemplateMechanics)
@@ -343,6 +344,8 @@ TEST_F(Info, TemplateMechanics)
     EXPECT_EQ(expand("one\ntwo", 64, &crlf), "one\r\ntwo");
     const VQ7INFOEX ext = {"|", bracket};
     EXPECT_EQ(expand("%FOO%%NONE%%BASE%\n", 64, &ext), "<FOO>5MHz|");
+    EXPECT_EQ(expand("a%SCRATCH%", 64, &ext), "a");
+    EXPECT_EQ(expand("a%SCRATCH%b", 64, &ext), "ab");
 }
 
 TEST_F(Info, OutputStaysInsideTheBuffer)

@@ -9,6 +9,7 @@
 #include "common/byteorder.h"
 #include "generic/cmndraw.h"
 #include "surface.h"
+#include "x/drawmng.h"
 
 namespace {
 
@@ -243,6 +244,20 @@ TEST(CmnDraw, BmpThatDoesNotParseOrFitIsNotDrawn)
     Surface s(12, 9, 32, 0x11);
     cmndraw_bmp16(&s.vram, good.data(), nullptr, 0);
     EXPECT_EQ(s.mem, std::vector<UINT8>(s.mem.size(), 0x11));
+}
+
+TEST(DrawMng, SurfaceRowsFillWholePaddingUnits)
+{
+    struct Case {
+        int width, bpp, pad, want;
+    };
+    const Case cases[] = {
+        {301, 32, 32, 301}, {301, 8, 32, 304}, {301, 16, 32, 302}, {301, 24, 32, 304},
+        {304, 8, 32, 304}, {301, 8, 8, 301},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(drawmng_padwidth(c.width, c.bpp, c.pad), c.want) << c.bpp << " " << c.pad;
+    }
 }
 
 }  // namespace

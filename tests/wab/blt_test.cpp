@@ -196,6 +196,37 @@ TEST_F(WabBlt, PatternExpansionFromTheProcessorTakesEightBytes)
     EXPECT_EQ(cirrusvga.cirrus_srcptr, cirrusvga.cirrus_srcptr_end);
 }
 
+TEST_F(WabBlt, ColourExpansionFromVideoMemory)
+{
+    // 16 x 2 pixels at 16 bits from bits stored on without the source pitch
+    const UINT8 bits[4] = {0xc3, 0x5a, 0x0f, 0xf0};
+    std::memcpy(vram() + 0x2000, bits, 4);
+    wab_gr(0x00, 0x22);
+    wab_gr(0x10, 0x44);
+    wab_gr(0x01, 0x11);
+    wab_gr(0x11, 0x33);
+    Blt b;
+    b.width = 32;
+    b.height = 2;
+    b.dstpitch = 1024;
+    b.srcpitch = 1;
+    b.dst = 0x100000;
+    b.src = 0x2000;
+    b.mode = 0x90;
+    program(b);
+    start();
+    for (int y = 0; y < 2; y++) {
+        for (int x = 0; x < 16; x++) {
+            const int bit = y * 16 + x;
+            const bool on = (bits[bit / 8] >> (7 - bit % 8)) & 1;
+            const UINT8 *p = vram() + 0x100000 + y * 1024 + x * 2;
+            EXPECT_EQ(p[0], on ? 0x11 : 0x22) << x << "," << y;
+            EXPECT_EQ(p[1], on ? 0x33 : 0x44) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(changed(), 4u + 64u);     // the source bits and the rectangle
+}
+
 TEST_F(WabBlt, TransparentCopyAt24BitsIsRefused)
 {
     Blt b;

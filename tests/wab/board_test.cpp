@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,10 @@
 
 #include "wabtest.h"
 #include "io/iocore.h"
+#include "bios/bios.h"
+#include "cpucore.h"
 #include "io/pci/pcidev.h"
+#include "sound/pcmmix.h"
 #include "pccore.h"
 #include "wab/cirrus_vga_extern.h"
 #include "wab/cirrus_vga_state.h"
@@ -19,25 +23,7 @@
 
 namespace {
 
-class MachineEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        headless_reset();
-        vq7cfg = vq7cfg_default;
-        pccore_init();
-        vq7wab_init();
-        pc98_cirrus_vga_init();
-    }
-    void TearDown() override
-    {
-        pccore_term();
-        pc98_cirrus_vga_shutdown();
-        vq7wab_shutdown();
-    }
-};
-
-const ::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new MachineEnvironment);
+const ::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new WabMachineEnvironment);
 
 class WabBoard : public ::testing::Test {
 protected:
@@ -102,7 +88,6 @@ TEST_F(WabBoard, IdentityByModel)
         {0x102, false, 0x44e2, 0x58e2, 0xa8, 0x98, 0x04, 0x38, 0x22, 0x400000, 0xe0000},
         {0x200, false, 0x44e0, 0x58e0, 0xa8, 0x10, 0x02, 0x38, 0x22, 0x100000, 0xe0000},
         {0x202, false, 0x44e0, 0x58e0, 0xa8, 0x98, 0x04, 0x38, 0x22, 0x400000, 0xe0000},
-        // last: its reset selects colour addressing, which the next bind keeps
         {0xa0, true, 0x3c4, 0x3d4, 0xb8, 0x18, 0x03, 0x20, 0x2d, 0x200000, 0},
     };
     for (const Identity &c : cases) {
@@ -342,6 +327,46 @@ TEST_F(WabBoard, MultithreadServesANewSizeOnTheNextFrame)
     EXPECT_EQ(vq7wab.wndWidth, 640);
     EXPECT_EQ(vq7wab.wndHeight, 480);
     EXPECT_EQ(headless.frames, before + 1);
+}
+
+TEST_F(WabBoard, RelayClickSample)
+{
+    ASSERT_EQ(relay1_size, 4954u);
+    EXPECT_EQ(0, std::memcmp(relay1, "RIFF", 4));
+    EXPECT_EQ(0, std::memcmp(relay1 + 8, "WAVEfmt ", 8));
+    EXPECT_EQ(relay1[4] | (relay1[5] << 8), 4954 - 8);
+    PMIXDAT dat = {};
+    ASSERT_EQ(pcmmix_regist(&dat, relay1, relay1_size, 44100), 0u);
+    EXPECT_GT(dat.samples, 4000u);  // 2455 samples at 22050 Hz, twice as many at 44100 Hz
+    std::free(dat.sample);
+}
+
+TEST_F(WabBoard, ModeXTrapOfTheNativeBios)
+{
+    headless_reset();
+    vq7cfg = vq7cfg_default;
+    vq7cfg.usegd5430 = 1;
+    vq7cfg.gd5430type = 0x5b;
+    vq7cfg.usemodex = 1;
+    pccore_reset();
+    CPU_AH = 0x00;
+    CPU_AL = 0x13;
+    EXPECT_NE(biosfunc(BIOS_TRAP_INT10), 0u);
+    EXPECT_EQ(vq7wab.relaystateext & 2, 2);
+    EXPECT_EQ(vq7wab.relay & 3, 2);
+    EXPECT_EQ(vq7clvga.modex, 1);
+    EXPECT_EQ(vq7clvga.VRAMWindowAddr3, 0xa0000u);
+    // mode X writes at A0000h reach the planes through the legacy window
+    cirrusvga.sr[0x04] = 0x08;
+    cirrusvga.sr[0x02] = 0x0f;
+    cirrusvga.sr[0x07] = 0x00;
+    memp_write8(0xa0005, 0x3c);
+    EXPECT_EQ(cirrusvga.vram_ptr[5], 0x3c);
+    CPU_AL = 0x03;
+    biosfunc(BIOS_TRAP_INT10);
+    EXPECT_EQ(vq7clvga.modex, 0);
+    EXPECT_EQ(vq7clvga.VRAMWindowAddr3, 0u);
+    vq7cfg.usemodex = 0;
 }
 
 TEST_F(WabBoard, DisabledAcceleratorClaimsNothing)

@@ -93,7 +93,8 @@ IExternalChip* UsbChipIf::GetInterface(IExternalChip::ChipType nChipType, UINT n
         if (m_pChipBase->getChipInterface((size_t)i, IID_IGimic, &p) == USBCHIP_ERR_NONE) {
             IGimic* gimic = static_cast<IGimic*>(p);
             Devinfo info;
-            if (gimic->getModuleInfo(&info) == USBCHIP_ERR_NONE && modulekind(info) == nChipType) {
+            if (gimic->getModuleInfo(&info) == USBCHIP_ERR_NONE && modulekind(info) == nChipType &&
+                nChipType != IExternalChip::kNone) {
                 Chip* chip = new Chip(this, real, gimic, nChipType, nClock);
                 m_chips[i] = chip;
                 return chip;
@@ -103,7 +104,8 @@ IExternalChip* UsbChipIf::GetInterface(IExternalChip::ChipType nChipType, UINT n
             IRealChip3* real3 = static_cast<IRealChip3*>(p);
             usbchip::ChipType t = CHIP_UNKNOWN;
             real3->getChipType(&t);
-            if (chipkind(t) == nChipType) {
+            // a kind with no counterpart is never handed out
+            if (chipkind(t) == nChipType && nChipType != IExternalChip::kNone) {
                 Chip* chip = new Chip(this, real3, nullptr, nChipType, nClock);
                 m_chips[i] = chip;
                 return chip;

@@ -92,6 +92,29 @@ int dlg_combo_index(GtkWidget *combo, const char *const *items, size_t count)
     return -1;
 }
 
+GtkWidget *dlg_choice_combo(const DLG_CHOICE &list, gint width, const char *text)
+{
+    GtkWidget *combo = dlg_combo_new(list.text, list.count, width);
+    dlg_combo_set_text(combo, text);
+    return combo;
+}
+
+int dlg_choice_value(GtkWidget *combo, const DLG_CHOICE &list)
+{
+    const int index = dlg_combo_index(combo, list.text, list.count);
+    return index < 0 ? -1 : list.value[index];
+}
+
+const char *dlg_choice_text(const DLG_CHOICE &list, int value, const char *fallback)
+{
+    for (size_t i = 0; i < list.count; i++) {
+        if (list.value[i] == value) {
+            return list.text[i];
+        }
+    }
+    return fallback;
+}
+
 GtkWidget *dlg_slider_new(double value, double lower, double upper)
 {
     GtkObject *adj = gtk_adjustment_new(value, lower, upper, 1.0, 1.0, 0.0);
@@ -147,6 +170,30 @@ void dlg_ok_cancel(GtkWidget *box, GtkWidget *window, GCallback ok, guint paddin
     GtkWidget *okb = dlg_ok_button(window, ok);
     gtk_box_pack_end(GTK_BOX(box), okb, FALSE, FALSE, padding);
     gtk_widget_grab_default(okb);
+}
+
+DLG_NOTEBOOK dlg_notebook_new(const char *title, guint border)
+{
+    DLG_NOTEBOOK d;
+    d.window = dlg_window_new(title, border);
+    d.vbox = gtk_vbox_new(FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(d.window), d.vbox);
+    d.notebook = gtk_notebook_new();
+    gtk_box_pack_start(GTK_BOX(d.vbox), d.notebook, TRUE, TRUE, 0);
+    return d;
+}
+
+void dlg_notebook_page(const DLG_NOTEBOOK &d, GtkWidget *page, const char *tab)
+{
+    gtk_notebook_append_page(GTK_NOTEBOOK(d.notebook), page, gtk_label_new(tab));
+}
+
+void dlg_notebook_show(const DLG_NOTEBOOK &d, GCallback ok)
+{
+    GtkWidget *buttons = gtk_hbox_new(FALSE, 5);
+    gtk_box_pack_start(GTK_BOX(d.vbox), buttons, FALSE, FALSE, 5);
+    dlg_ok_cancel(buttons, d.window, ok, 0);
+    gtk_widget_show_all(d.window);
 }
 
 GtkWidget *dlg_default_button(GtkWidget *page, GCallback cb, gpointer data, gboolean expand)

@@ -13,6 +13,17 @@
 // emulation's idle callback first; the "destroy" handler restores it.
 GtkWidget *dlg_window_new(const char *title, guint border);
 
+// Stores value into field when it differs; true when it did.
+template <typename T>
+bool dlg_store(T &field, T value)
+{
+    if (field == value) {
+        return false;
+    }
+    field = value;
+    return true;
+}
+
 // Combo box with a non-editable entry listing items; width -1 leaves the
 // width alone.
 GtkWidget *dlg_combo_new(const char *const *items, size_t count, gint width);
@@ -22,6 +33,26 @@ void dlg_combo_set_text(GtkWidget *combo, const char *text);
 const char *dlg_combo_text(GtkWidget *combo);
 // Index of the entry's text among items (exact comparison), -1 if none.
 int dlg_combo_index(GtkWidget *combo, const char *const *items, size_t count);
+
+// A list of texts and the value each stands for.
+struct DLG_CHOICE {
+    const char *const *text;
+    const int *value;
+    size_t count;
+};
+
+template <size_t N>
+constexpr DLG_CHOICE dlg_choice(const char *const (&text)[N], const int (&value)[N])
+{
+    return {text, value, N};
+}
+
+// Combo box of the list's texts showing text.
+GtkWidget *dlg_choice_combo(const DLG_CHOICE &list, gint width, const char *text);
+// The value of the combo's text in the list, -1 when it is not listed.
+int dlg_choice_value(GtkWidget *combo, const DLG_CHOICE &list);
+// The text of value in the list; fallback when value is not listed.
+const char *dlg_choice_text(const DLG_CHOICE &list, int value, const char *fallback);
 
 // Horizontal slider over a new adjustment (step 1, page 1, page size 0),
 // value drawn at the right with 0 decimals.
@@ -39,6 +70,17 @@ GtkWidget *dlg_ok_button(GtkWidget *window, GCallback ok);
 GtkWidget *dlg_cancel_button(GtkWidget *window);
 // Both packed from the right of box, Cancel rightmost; OK becomes default.
 void dlg_ok_cancel(GtkWidget *box, GtkWidget *window, GCallback ok, guint padding);
+
+// A window holding a notebook above the OK and Cancel row.
+struct DLG_NOTEBOOK {
+    GtkWidget *window;
+    GtkWidget *vbox;
+    GtkWidget *notebook;
+};
+DLG_NOTEBOOK dlg_notebook_new(const char *title, guint border);
+void dlg_notebook_page(const DLG_NOTEBOOK &d, GtkWidget *page, const char *tab);
+// Adds the OK and Cancel row (spacing 5, 5 pixels around it) and shows the window.
+void dlg_notebook_show(const DLG_NOTEBOOK &d, GCallback ok);
 
 // Right-aligned "Default" button at the end of page, calling cb(button, data).
 GtkWidget *dlg_default_button(GtkWidget *page, GCallback cb, gpointer data, gboolean expand);

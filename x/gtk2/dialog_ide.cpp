@@ -31,16 +31,6 @@ UINT32 read_delay(GtkWidget *entry)
     return static_cast<UINT32>(value);
 }
 
-template <typename T>
-bool store(T &field, T value)
-{
-    if (field == value) {
-        return false;
-    }
-    field = value;
-    return true;
-}
-
 void ok_button_clicked(GtkButton *b, gpointer window)
 {
     (void)b;
@@ -48,14 +38,14 @@ void ok_button_clicked(GtkButton *b, gpointer window)
     for (int i = 0; i < 4; i++) {
         const int type = dlg_combo_index(drivetype_entry[i], drivetype_str, NELEMENTS(drivetype_str));
         if (type >= 0) {
-            changed |= store<UINT8>(vq7cfg.idetype[i], static_cast<UINT8>(type));
+            changed |= dlg_store<UINT8>(vq7cfg.idetype[i], static_cast<UINT8>(type));
         }
     }
-    changed |= store<UINT32>(vq7cfg.iderwait, read_delay(interruptdelay_r_entry));
-    changed |= store<UINT32>(vq7cfg.idewwait, read_delay(interruptdelay_w_entry));
-    changed |= store<UINT8>(vq7cfg.idebios, dlg_check_active(useidebios_checkbutton) ? 1 : 0);
-    changed |= store<UINT8>(vq7cfg.autoidebios, dlg_check_active(autoidebios_checkbutton) ? 1 : 0);
-    changed |= store<UINT8>(vq7cfg.usecdecc, dlg_check_active(usecdecc_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT32>(vq7cfg.iderwait, read_delay(interruptdelay_r_entry));
+    changed |= dlg_store<UINT32>(vq7cfg.idewwait, read_delay(interruptdelay_w_entry));
+    changed |= dlg_store<UINT8>(vq7cfg.idebios, dlg_check_active(useidebios_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT8>(vq7cfg.autoidebios, dlg_check_active(autoidebios_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT8>(vq7cfg.usecdecc, dlg_check_active(usecdecc_checkbutton) ? 1 : 0);
     if (changed) {
         sys_updates |= SYS_UPDATECFG;
     }

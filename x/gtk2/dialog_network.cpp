@@ -108,17 +108,8 @@ GtkWidget *lgy98_note(void)
 
 void create_network_dialog(void)
 {
-    GtkWidget *window = dlg_window_new("Network option", 0);
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), vbox);
-    GtkWidget *notebook = gtk_notebook_new();
-    gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), general_note(), gtk_label_new("General"));
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), lgy98_note(), gtk_label_new("LGY-98"));
-
-    GtkWidget *buttons = gtk_hbox_new(FALSE, 5);
-    gtk_box_pack_start(GTK_BOX(vbox), buttons, FALSE, FALSE, 5);
-    dlg_ok_cancel(buttons, window, G_CALLBACK(ok_button_clicked), 0);
-
-    gtk_widget_show_all(window);
+    const DLG_NOTEBOOK d = dlg_notebook_new("Network option", 0);
+    dlg_notebook_page(d, general_note(), "General");
+    dlg_notebook_page(d, lgy98_note(), "LGY-98");
+    dlg_notebook_show(d, G_CALLBACK(ok_button_clicked));
 }

@@ -42,15 +42,10 @@ void ok_button_clicked(GtkButton *b, gpointer window)
 
 void create_pci_dialog(void)
 {
-    GtkWidget *window = dlg_window_new("PCI option", 0);
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), vbox);
-    GtkWidget *notebook = gtk_notebook_new();
-    gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
-
+    const DLG_NOTEBOOK d = dlg_notebook_new("PCI option", 0);
     GtkWidget *page = gtk_vbox_new(FALSE, 2);
     gtk_container_set_border_width(GTK_CONTAINER(page), 5);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), page, gtk_label_new("General"));
+    dlg_notebook_page(d, page, "General");
 
     enable_checkbutton = dlg_check_new("Enabled", vq7cfg.usepci != 0);
     gtk_box_pack_start(GTK_BOX(page), enable_checkbutton, FALSE, FALSE, 0);
@@ -67,11 +62,7 @@ void create_pci_dialog(void)
     bios32_checkbutton = dlg_check_new("Use BIOS32 (not recommended)", vq7cfg.pci_bios32 != 0);
     gtk_box_pack_start(GTK_BOX(page), bios32_checkbutton, FALSE, FALSE, 0);
 
-    GtkWidget *buttons = gtk_hbox_new(FALSE, 5);
-    gtk_box_pack_start(GTK_BOX(vbox), buttons, FALSE, FALSE, 5);
-    dlg_ok_cancel(buttons, window, G_CALLBACK(ok_button_clicked), 0);
-
-    gtk_widget_show_all(window);
+    dlg_notebook_show(d, G_CALLBACK(ok_button_clicked));
 }
 
 #endif

@@ -241,19 +241,14 @@ GtkWidget *timing_note(void)
 
 void create_screen_dialog(void)
 {
-    GtkWidget *window = dlg_window_new("Screen option", 5);
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), vbox);
-    GtkWidget *notebook = gtk_notebook_new();
-    gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), video_note(), gtk_label_new("Video"));
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), chip_note(), gtk_label_new("Chip"));
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), timing_note(), gtk_label_new("Timing"));
+    const DLG_NOTEBOOK d = dlg_notebook_new("Screen option", 5);
+    dlg_notebook_page(d, video_note(), "Video");
+    dlg_notebook_page(d, chip_note(), "Chip");
+    dlg_notebook_page(d, timing_note(), "Timing");
 
     GtkWidget *buttons = gtk_hbox_new(FALSE, 0);
     gtk_container_set_border_width(GTK_CONTAINER(buttons), 2);
-    gtk_box_pack_start(GTK_BOX(vbox), buttons, TRUE, TRUE, 0);
-    dlg_ok_cancel(buttons, window, G_CALLBACK(ok_button_clicked), 0);
-
-    gtk_widget_show_all(window);
+    gtk_box_pack_start(GTK_BOX(d.vbox), buttons, TRUE, TRUE, 0);
+    dlg_ok_cancel(buttons, d.window, G_CALLBACK(ok_button_clicked), 0);
+    gtk_widget_show_all(d.window);
 }

@@ -251,11 +251,7 @@ void ok_button_clicked(GtkButton *b, gpointer window)
 
 void create_sound_dialog(void)
 {
-    GtkWidget *window = dlg_window_new("Sound option", 0);
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), vbox);
-    GtkWidget *notebook = gtk_notebook_new();
-    gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
+    const DLG_NOTEBOOK d = dlg_notebook_new("Sound option", 0);
 
     struct PAGE {
         const char *tab;
@@ -269,12 +265,7 @@ void create_sound_dialog(void)
         {"JoyPad", create_joypad_note},     {"Driver", create_driver_note},
     };
     for (const PAGE &p : pages) {
-        gtk_notebook_append_page(GTK_NOTEBOOK(notebook), p.create(), gtk_label_new(p.tab));
+        dlg_notebook_page(d, p.create(), p.tab);
     }
-
-    GtkWidget *buttons = gtk_hbox_new(FALSE, 5);
-    gtk_box_pack_start(GTK_BOX(vbox), buttons, FALSE, FALSE, 5);
-    dlg_ok_cancel(buttons, window, G_CALLBACK(ok_button_clicked), 0);
-
-    gtk_widget_show_all(window);
+    dlg_notebook_show(d, G_CALLBACK(ok_button_clicked));
 }

@@ -9,19 +9,6 @@
 
 namespace {
 
-// A choice list: the texts shown and the value each one stands for.
-struct CHOICE {
-    const char *const *text;
-    const int *value;
-    size_t count;
-};
-
-template <size_t N>
-constexpr CHOICE choice(const char *const (&text)[N], const int (&value)[N])
-{
-    return {text, value, N};
-}
-
 const char *const port86_str[] = {"0188", "0288"};
 const int port86_val[] = {1, 0};
 const char *const port26_str[] = {"0188", "0088"};
@@ -50,20 +37,20 @@ const int dma118_val[] = {0, 1, 3};
 const char *const dmasb16_str[] = {"DMA #0", "DMA #3"};
 const int dmasb16_val[] = {0, 3};
 
-const CHOICE port86 = choice(port86_str, port86_val);
-const CHOICE port26 = choice(port26_str, port26_val);
-const CHOICE port118 = choice(port118_str, port118_val);
-const CHOICE portsb16 = choice(portsb16_str, portsb16_val);
-const CHOICE intA = choice(intA_str, int_val);
-const CHOICE intB = choice(intB_str, int_val);
-const CHOICE intfm = choice(intfm_str, intfm_val);
-const CHOICE intpcm = choice(intpcm_str, intpcm_val);
-const CHOICE intmidi = choice(intmidi_str, intmidi_val);
-const CHOICE romlist = choice(rom_str, rom_val);
-const CHOICE id86 = choice(id86_str, id86_val);
-const CHOICE id118 = choice(id118_str, id118_val);
-const CHOICE dma118 = choice(dma118_str, dma118_val);
-const CHOICE dmasb16 = choice(dmasb16_str, dmasb16_val);
+const DLG_CHOICE port86 = dlg_choice(port86_str, port86_val);
+const DLG_CHOICE port26 = dlg_choice(port26_str, port26_val);
+const DLG_CHOICE port118 = dlg_choice(port118_str, port118_val);
+const DLG_CHOICE portsb16 = dlg_choice(portsb16_str, portsb16_val);
+const DLG_CHOICE intA = dlg_choice(intA_str, int_val);
+const DLG_CHOICE intB = dlg_choice(intB_str, int_val);
+const DLG_CHOICE intfm = dlg_choice(intfm_str, intfm_val);
+const DLG_CHOICE intpcm = dlg_choice(intpcm_str, intpcm_val);
+const DLG_CHOICE intmidi = dlg_choice(intmidi_str, intmidi_val);
+const DLG_CHOICE romlist = dlg_choice(rom_str, rom_val);
+const DLG_CHOICE id86 = dlg_choice(id86_str, id86_val);
+const DLG_CHOICE id118 = dlg_choice(id118_str, id118_val);
+const DLG_CHOICE dma118 = dlg_choice(dma118_str, dma118_val);
+const DLG_CHOICE dmasb16 = dlg_choice(dmasb16_str, dmasb16_val);
 
 GtkWidget *snd26_ioport_entry;
 GtkWidget *snd26_int_entry;
@@ -93,29 +80,9 @@ GtkWidget *spb_vr_channel_checkbutton[2];
 GtkAdjustment *spb_vr_level_adj;
 GtkWidget *spb_reverse_channel_checkbutton;
 
-// The value of the combo's text in the list, -1 when it is not listed.
-int chosen(GtkWidget *combo, const CHOICE &list)
+GtkWidget *combo_new(const DLG_CHOICE &list, const char *text)
 {
-    const int index = dlg_combo_index(combo, list.text, list.count);
-    return index < 0 ? -1 : list.value[index];
-}
-
-// The text of value in the list; the fallback when value is not listed.
-const char *text_of(const CHOICE &list, int value, const char *fallback)
-{
-    for (size_t i = 0; i < list.count; i++) {
-        if (list.value[i] == value) {
-            return list.text[i];
-        }
-    }
-    return fallback;
-}
-
-GtkWidget *combo_new(const CHOICE &list, const char *text)
-{
-    GtkWidget *combo = dlg_combo_new(list.text, list.count, 80);
-    dlg_combo_set_text(combo, text);
-    return combo;
+    return dlg_choice_combo(list, 80, text);
 }
 
 GtkWidget *page_table(GtkWidget **page, guint rows, guint cols)
@@ -155,17 +122,17 @@ UINT8 merge26(UINT8 old, GtkWidget *port, GtkWidget *irq, GtkWidget *rom)
 {
     UINT8 bits = 0;
     UINT8 mask = 0;
-    const int p = chosen(port, port26);
+    const int p = dlg_choice_value(port, port26);
     if (p >= 0 && p != (old & 0x10)) {
         bits |= static_cast<UINT8>(p);
         mask |= 0x10;
     }
-    const int i = chosen(irq, intA);
+    const int i = dlg_choice_value(irq, intA);
     if (i >= 0 && i != (old >> 6)) {
         bits |= static_cast<UINT8>(i << 6);
         mask |= 0xc0;
     }
-    const int r = chosen(rom, romlist);
+    const int r = dlg_choice_value(rom, romlist);
     if (r >= 0 && static_cast<UINT>(r) != snd26_get_romaddr(old)) {
         bits |= static_cast<UINT8>(r);
         mask |= 0x07;
@@ -173,14 +140,11 @@ UINT8 merge26(UINT8 old, GtkWidget *port, GtkWidget *irq, GtkWidget *rom)
     return static_cast<UINT8>(bits | (old & ~mask));
 }
 
+// A listed value (not -1) is stored when it differs.
 template <typename T>
 bool store(T &field, int value)
 {
-    if (value < 0 || field == static_cast<T>(value)) {
-        return false;
-    }
-    field = static_cast<T>(value);
-    return true;
+    return value >= 0 && dlg_store<T>(field, static_cast<T>(value));
 }
 
 // ---- 26 ----
@@ -290,7 +254,7 @@ GtkWidget *create_pc9801_86_note(void)
     snd86_int_entry = combo_new(intB, intB_str[(opt >> 2) & 3]);
     cell(table, snd86_int_entry, 3, 0);
     label_cell(table, "Sound ID", 0, 1);
-    snd86_soundid_entry = combo_new(id86, text_of(id86, opt >> 5, ""));
+    snd86_soundid_entry = combo_new(id86, dlg_choice_text(id86, opt >> 5, ""));
     cell(table, snd86_soundid_entry, 1, 1);
     snd86_rom_checkbutton = dlg_check_new("ROM", (opt & 0x02) != 0);
     cell(table, snd86_rom_checkbutton, 2, 1);
@@ -308,17 +272,17 @@ GtkWidget *create_pc9801_118_note(void)
     snd118_ioport_entry = combo_new(port118, work);
     cell(table, snd118_ioport_entry, 1, 0);
     label_cell(table, "Interrupt(FM)", 2, 0);
-    snd118_int_fm_entry = combo_new(intfm, text_of(intfm, vq7cfg.snd118irqf, "INT5 (IRQ12)"));
+    snd118_int_fm_entry = combo_new(intfm, dlg_choice_text(intfm, vq7cfg.snd118irqf, "INT5 (IRQ12)"));
     cell(table, snd118_int_fm_entry, 3, 0);
     label_cell(table, "Sound ID", 0, 1);
     snprintf(work, sizeof(work), "%dx", vq7cfg.snd118id >> 4);
     snd118_soundid_entry = combo_new(id118, work);
     cell(table, snd118_soundid_entry, 1, 1);
     label_cell(table, "Interrupt(PCM)", 2, 1);
-    snd118_int_pcm_entry = combo_new(intpcm, text_of(intpcm, vq7cfg.snd118irqp, "INT5 (IRQ12)"));
+    snd118_int_pcm_entry = combo_new(intpcm, dlg_choice_text(intpcm, vq7cfg.snd118irqp, "INT5 (IRQ12)"));
     cell(table, snd118_int_pcm_entry, 3, 1);
     label_cell(table, "DMA", 0, 2);
-    snd118_dma_entry = combo_new(dma118, text_of(dma118, vq7cfg.snd118dma, "DMA #3"));
+    snd118_dma_entry = combo_new(dma118, dlg_choice_text(dma118, vq7cfg.snd118dma, "DMA #3"));
     cell(table, snd118_dma_entry, 1, 2);
     label_cell(table, "Interrupt(MIDI)", 2, 2);
     snd118_int_midi_entry = combo_new(intmidi, vq7cfg.snd118irqm == 10 ? "INT41 (IRQ10)" : "Disable");
@@ -339,10 +303,10 @@ GtkWidget *create_matex_pcm_note(void)
     matex_pcm_soundid_entry = combo_new(id118, work);
     cell(table, matex_pcm_soundid_entry, 1, 0);
     label_cell(table, "Interrupt", 2, 0);
-    matex_pcm_int_entry = combo_new(intpcm, text_of(intpcm, vq7cfg.sndwssirq, "INT0 (IRQ3)"));
+    matex_pcm_int_entry = combo_new(intpcm, dlg_choice_text(intpcm, vq7cfg.sndwssirq, "INT0 (IRQ3)"));
     cell(table, matex_pcm_int_entry, 3, 0);
     label_cell(table, "DMA", 0, 1);
-    matex_pcm_dma_entry = combo_new(dma118, text_of(dma118, vq7cfg.sndwssdma, "DMA #1"));
+    matex_pcm_dma_entry = combo_new(dma118, dlg_choice_text(dma118, vq7cfg.sndwssdma, "DMA #1"));
     cell(table, matex_pcm_dma_entry, 1, 1);
     dlg_default_button(page, G_CALLBACK(matex_pcm_default_button_clicked), nullptr, FALSE);
     return page;
@@ -358,7 +322,7 @@ GtkWidget *create_sb16_note(void)
     sb16_ioport_entry = combo_new(portsb16, work);
     cell(table, sb16_ioport_entry, 1, 0);
     label_cell(table, "Interrupt", 2, 0);
-    sb16_int_entry = combo_new(intpcm, text_of(intpcm, vq7cfg.sndsb16irq, "INT1 (IRQ5)"));
+    sb16_int_entry = combo_new(intpcm, dlg_choice_text(intpcm, vq7cfg.sndsb16irq, "INT1 (IRQ5)"));
     cell(table, sb16_int_entry, 3, 0);
     label_cell(table, "DMA", 0, 1);
     sb16_dma_entry = combo_new(dmasb16, vq7cfg.sndsb16dma == 0 ? "DMA #0" : "DMA #3");
@@ -413,17 +377,17 @@ void soundboard_ok(void)
         const UINT8 old = vq7cfg.snd86opt;
         UINT8 bits = 0;
         UINT8 mask = 0;
-        const int port = chosen(snd86_ioport_entry, port86);
+        const int port = dlg_choice_value(snd86_ioport_entry, port86);
         if (port >= 0 && port != (old & 0x01)) {
             bits |= static_cast<UINT8>(port);
             mask |= 0x01;
         }
-        const int irq = chosen(snd86_int_entry, intB);
+        const int irq = dlg_choice_value(snd86_int_entry, intB);
         if (irq >= 0 && irq != ((old >> 2) & 3)) {
             bits |= static_cast<UINT8>(irq << 2);
             mask |= 0x0c;
         }
-        const int id = chosen(snd86_soundid_entry, id86);
+        const int id = dlg_choice_value(snd86_soundid_entry, id86);
         if (id >= 0 && id != (old >> 5)) {
             bits |= static_cast<UINT8>(id << 5);
             mask |= 0xe0;
@@ -446,23 +410,23 @@ void soundboard_ok(void)
 
     // 118
     bool changed = false;
-    changed |= store<UINT16>(vq7cfg.snd118io, chosen(snd118_ioport_entry, port118));
-    changed |= store<UINT8>(vq7cfg.snd118irqf, chosen(snd118_int_fm_entry, intfm));
-    changed |= store<UINT8>(vq7cfg.snd118irqp, chosen(snd118_int_pcm_entry, intpcm));
-    changed |= store<UINT8>(vq7cfg.snd118irqm, chosen(snd118_int_midi_entry, intmidi));
-    changed |= store<UINT8>(vq7cfg.snd118id, chosen(snd118_soundid_entry, id118));
-    changed |= store<UINT8>(vq7cfg.snd118dma, chosen(snd118_dma_entry, dma118));
+    changed |= store<UINT16>(vq7cfg.snd118io, dlg_choice_value(snd118_ioport_entry, port118));
+    changed |= store<UINT8>(vq7cfg.snd118irqf, dlg_choice_value(snd118_int_fm_entry, intfm));
+    changed |= store<UINT8>(vq7cfg.snd118irqp, dlg_choice_value(snd118_int_pcm_entry, intpcm));
+    changed |= store<UINT8>(vq7cfg.snd118irqm, dlg_choice_value(snd118_int_midi_entry, intmidi));
+    changed |= store<UINT8>(vq7cfg.snd118id, dlg_choice_value(snd118_soundid_entry, id118));
+    changed |= store<UINT8>(vq7cfg.snd118dma, dlg_choice_value(snd118_dma_entry, dma118));
     changed |= store<UINT8>(vq7cfg.snd118rom, dlg_check_active(snd118_rom_checkbutton) ? 1 : 0);
 
     // Mate-X PCM
-    changed |= store<UINT8>(vq7cfg.sndwssirq, chosen(matex_pcm_int_entry, intpcm));
-    changed |= store<UINT8>(vq7cfg.sndwssid, chosen(matex_pcm_soundid_entry, id118));
-    changed |= store<UINT8>(vq7cfg.sndwssdma, chosen(matex_pcm_dma_entry, dma118));
+    changed |= store<UINT8>(vq7cfg.sndwssirq, dlg_choice_value(matex_pcm_int_entry, intpcm));
+    changed |= store<UINT8>(vq7cfg.sndwssid, dlg_choice_value(matex_pcm_soundid_entry, id118));
+    changed |= store<UINT8>(vq7cfg.sndwssdma, dlg_choice_value(matex_pcm_dma_entry, dma118));
 
     // SB16
-    changed |= store<UINT8>(vq7cfg.sndsb16io, chosen(sb16_ioport_entry, portsb16));
-    changed |= store<UINT8>(vq7cfg.sndsb16irq, chosen(sb16_int_entry, intpcm));
-    changed |= store<UINT8>(vq7cfg.sndsb16dma, chosen(sb16_dma_entry, dmasb16));
+    changed |= store<UINT8>(vq7cfg.sndsb16io, dlg_choice_value(sb16_ioport_entry, portsb16));
+    changed |= store<UINT8>(vq7cfg.sndsb16irq, dlg_choice_value(sb16_int_entry, intpcm));
+    changed |= store<UINT8>(vq7cfg.sndsb16dma, dlg_choice_value(sb16_dma_entry, dmasb16));
     if (changed) {
         update |= SYS_UPDATECFG;
     }

@@ -50,30 +50,20 @@ GtkWidget *cl_gd54xx_en_checkbutton;
 GtkWidget *cl_gd54xx_type_combo;
 GtkWidget *cl_gd54xx_usefakehardwarecursor_checkbutton;
 
-template <typename T>
-bool store(T &field, T value)
-{
-    if (field == value) {
-        return false;
-    }
-    field = value;
-    return true;
-}
-
 void ok_button_clicked(GtkButton *b, gpointer window)
 {
     (void)b;
     bool changed = false;
-    changed |= store<UINT8>(vq7cfg.wabasw, dlg_check_active(wab_useanalogswitchic_checkbutton) ? 1 : 0);
-    changed |= store<int>(vq7wabcfg.multiwindow, dlg_check_active(wab_multiwindow_checkbutton) ? 1 : 0);
-    changed |= store<int>(vq7wabcfg.multithread, dlg_check_active(wab_multithread_checkbutton) ? 1 : 0);
-    changed |= store<UINT8>(vq7cfg.usegd5430, dlg_check_active(cl_gd54xx_en_checkbutton) ? 1 : 0);
-    changed |= store<UINT8>(vq7cfg.gd5430fakecur,
+    changed |= dlg_store<UINT8>(vq7cfg.wabasw, dlg_check_active(wab_useanalogswitchic_checkbutton) ? 1 : 0);
+    changed |= dlg_store<int>(vq7wabcfg.multiwindow, dlg_check_active(wab_multiwindow_checkbutton) ? 1 : 0);
+    changed |= dlg_store<int>(vq7wabcfg.multithread, dlg_check_active(wab_multithread_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT8>(vq7cfg.usegd5430, dlg_check_active(cl_gd54xx_en_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT8>(vq7cfg.gd5430fakecur,
                             dlg_check_active(cl_gd54xx_usefakehardwarecursor_checkbutton) ? 1 : 0);
     const char *text = dlg_combo_text(cl_gd54xx_type_combo);
     for (const GD54XXTYPE &t : cl_gd54xx_type_str) {
         if (g_strcmp0(text, t.text) == 0) {
-            changed |= store<UINT16>(vq7cfg.gd5430type, t.value);
+            changed |= dlg_store<UINT16>(vq7cfg.gd5430type, t.value);
             break;
         }
     }
@@ -87,15 +77,11 @@ void ok_button_clicked(GtkButton *b, gpointer window)
 
 void create_wab_dialog(void)
 {
-    GtkWidget *window = dlg_window_new("Window Accelerator board option", 0);
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), vbox);
-    GtkWidget *notebook = gtk_notebook_new();
-    gtk_box_pack_start(GTK_BOX(vbox), notebook, TRUE, TRUE, 0);
+    const DLG_NOTEBOOK d = dlg_notebook_new("Window Accelerator board option", 0);
 
     GtkWidget *general = gtk_vbox_new(FALSE, 2);
     gtk_container_set_border_width(GTK_CONTAINER(general), 5);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), general, gtk_label_new("General"));
+    dlg_notebook_page(d, general, "General");
     wab_useanalogswitchic_checkbutton = dlg_check_new("Use Analog Switch IC (No relay sound)", vq7cfg.wabasw != 0);
     gtk_box_pack_start(GTK_BOX(general), wab_useanalogswitchic_checkbutton, FALSE, FALSE, 0);
     wab_multiwindow_checkbutton = dlg_check_new("Multi Window Mode", vq7wabcfg.multiwindow != 0);
@@ -107,7 +93,7 @@ void create_wab_dialog(void)
 
     GtkWidget *gd = gtk_vbox_new(FALSE, 2);
     gtk_container_set_border_width(GTK_CONTAINER(gd), 5);
-    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), gd, gtk_label_new("CL-GD54xx"));
+    dlg_notebook_page(d, gd, "CL-GD54xx");
     cl_gd54xx_en_checkbutton = dlg_check_new("Enabled", vq7cfg.usegd5430 != 0);
     gtk_box_pack_start(GTK_BOX(gd), cl_gd54xx_en_checkbutton, FALSE, FALSE, 0);
     GtkWidget *row = gtk_hbox_new(FALSE, 3);
@@ -127,9 +113,5 @@ void create_wab_dialog(void)
     cl_gd54xx_usefakehardwarecursor_checkbutton = dlg_check_new("Use Fake Hardware Cursor", vq7cfg.gd5430fakecur != 0);
     gtk_box_pack_start(GTK_BOX(gd), cl_gd54xx_usefakehardwarecursor_checkbutton, FALSE, FALSE, 0);
 
-    GtkWidget *buttons = gtk_hbox_new(FALSE, 5);
-    gtk_box_pack_start(GTK_BOX(vbox), buttons, FALSE, FALSE, 5);
-    dlg_ok_cancel(buttons, window, G_CALLBACK(ok_button_clicked), 0);
-
-    gtk_widget_show_all(window);
+    dlg_notebook_show(d, G_CALLBACK(ok_button_clicked));
 }

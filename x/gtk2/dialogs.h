@@ -14,6 +14,8 @@ void create_sound_dialog(void);
 void create_wab_dialog(void);
 void create_ide_dialog(void);
 void create_network_dialog(void);
+void create_midi_dialog(void);
+void create_serial_dialog(void);
 void create_hostdrv_dialog(void);
 // The shared-folder history in its own configuration section: read after
 // the main section at start-up, appended when the file is written at exit.

@@ -92,11 +92,7 @@ DRAWMNG_HDL drawmng_create(void *parent, int width, int height)
             return nullptr;
     }
     const int bytes = fmt.bits_per_pixel / 8;
-    const int padding = (fmt.scanline_pad / 8 > 0) ? fmt.scanline_pad / 8 : 1;
-    int surfwidth = width;
-    while ((surfwidth * bytes) % padding != 0) {
-        surfwidth++;
-    }
+    const int surfwidth = drawmng_padwidth(width, fmt.bits_per_pixel, fmt.scanline_pad);
     hdl->lpitch = surfwidth * bytes;
     hdl->src = {0, 0, surfwidth, height};
     hdl->dest = {0, 0};

@@ -277,6 +277,8 @@ const DIALOG dialogs[] = {
 #endif
     {"networkopt", create_network_dialog},
     {"screenopt", create_screen_dialog},
+    {"midiopt", create_midi_dialog},
+    {"serialopt", create_serial_dialog},
     {"calendar", create_calendar_dialog},
     {"about", create_about_dialog},
 };
@@ -295,8 +297,6 @@ void cb_dialog(GtkAction *action, gpointer data)
 
 #define SUBMENU(name, label) {name, nullptr, label, nullptr, nullptr, nullptr}
 #define COMMAND(name, label, cb) {name, nullptr, label, nullptr, nullptr, G_CALLBACK(cb)}
-// Dialogs and commands whose code is not part of this build: shown, not usable.
-#define LATER(name, label) {name, nullptr, label, nullptr, nullptr, nullptr}
 
 const GtkActionEntry menu_entries[] = {
     SUBMENU("EmulateMenu", "Emulate"),
@@ -343,11 +343,11 @@ const GtkActionEntry menu_entries[] = {
     COMMAND("ata01remove", "_Remove", cb_ataremove),
     COMMAND("atapiopen", "_Open...", cb_atapiopen),
     COMMAND("atapiremove", "_Remove", cb_atapiremove),
-    LATER("midiopt", "MIDI _option..."),
+    COMMAND("midiopt", "MIDI _option...", cb_dialog),
     COMMAND("midipanic", "MIDI _panic", cb_midipanic),
     COMMAND("ideopt", "_IDE option...", cb_dialog),
     COMMAND("screenopt", "Screen _option...", cb_dialog),
-    LATER("serialopt", "Se_rial option..."),
+    COMMAND("serialopt", "Se_rial option...", cb_dialog),
     COMMAND("soundopt", "So_und option...", cb_dialog),
     COMMAND("networkopt", "Network option...", cb_dialog),
     COMMAND("wabopt", "Window Accelerator option...", cb_dialog),
@@ -392,11 +392,6 @@ static_assert(NELEMENTS(menu_entries) == 83);
 #else
 static_assert(NELEMENTS(menu_entries) == 84);
 #endif
-
-// Commands of the dialogs and modules this build has not got.
-const char *const later_actions[] = {
-    "midiopt", "serialopt",
-};
 
 // ---- toggles --------------------------------------------------------------------------
 
@@ -1007,13 +1002,6 @@ GtkWidget *create_menu(void)
     select_radio(RADIO_SCREENSIZE, 8);
     select_radio(RADIO_SOUNDBOARD, vq7cfg.SOUND_SW);
     select_radio(RADIO_FPU, (vq7cfg.fpu_type == 1 || vq7cfg.fpu_type == 2) ? vq7cfg.fpu_type : 0);
-
-    for (const char *name : later_actions) {
-        GtkAction *action = gtk_action_group_get_action(menu_hdl.action_group, name);
-        if (action != nullptr) {
-            gtk_action_set_sensitive(action, FALSE);
-        }
-    }
 
     xmenu_visible_item(nullptr, "DebugSSMenu", vq7cfg.debugss != 0);
 

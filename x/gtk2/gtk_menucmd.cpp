@@ -23,6 +23,7 @@
 #include "nevent.h"
 #include "pccore.h"
 #include "vram/scrnsave.h"
+#include "wab/wab.h"
 #include "x/fileaccess.h"
 #include "x/gtk2/dialogs.h"
 #include "x/gtk2/gtk_main.h"
@@ -429,7 +430,11 @@ void cb_bmpsave(GtkAction *action, gpointer data)
         } else {
             qolutf8_ncpy(bmpfilefolder, path.c_str(), sizeof(bmpfilefolder));
             sys_updates |= SYS_UPDATEOSCFG;
-            scrnsave_writebmp(bmp, path.c_str(), 0);
+            if (vq7wab.relay) {
+                vq7wab_writebmp(path.c_str());  // the monitor shows the accelerator
+            } else {
+                scrnsave_writebmp(bmp, path.c_str(), 0);
+            }
         }
     }
     scrnsave_destroy(bmp);

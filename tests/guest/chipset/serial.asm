@@ -5,22 +5,7 @@
 %include "chipset.inc"
 
 	GUEST_START
-	mov	al, 0xB6			; timer counter 2, mode 3
-	out	0x77, al
-	mov	al, 0x10			; 9600 bit/s at 16 x on the 2.4576 MHz clock
-	out	0x75, al
-	xor	al, al
-	out	0x75, al
-	xor	al, al				; internal reset through the dummy sequence
-	out	0x32, al
-	out	0x32, al
-	out	0x32, al
-	mov	al, 0x40
-	out	0x32, al
-	mov	al, 0x4E			; 8 bits, no parity, 1 stop, x16
-	out	0x32, al
-	mov	al, 0x37			; transmit and receive on, RTS, DTR, error reset
-	out	0x32, al
+	SERIAL_9600
 .txready:
 	in	al, 0x32
 	test	al, 0x01

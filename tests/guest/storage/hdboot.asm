@@ -9,12 +9,8 @@
 ; SECTORS, 200-201), 33h (WRITE MULTIPLE, 300-307), 44h (WRITE SECTORS
 ; EXT, 400-402).
 
-bits 16
-cpu 286
-org 0
+%include "hdcommon.inc"
 
-REPORT  equ 0xe9
-BUFSEG  equ 0x3000
 IDE_DATA    equ 0x640
 IDE_COUNT   equ 0x644
 IDE_SECTOR  equ 0x646
@@ -25,18 +21,7 @@ IDE_CMD     equ 0x64e
 IDE_ALTST   equ 0x74c
 IDE_BANK    equ 0x432
 
-start:
-        cli
-        mov ax, cs
-        mov ds, ax
-        xor ax, ax
-        mov ss, ax
-        mov sp, 0x7c00
-        sti
-        cld
-        mov ax, BUFSEG
-        mov es, ax
-        mov byte [failed], 0
+        BOOT_START
 
 ; 1: sense (AH 84h): the geometry, with 512-byte sectors
         mov ax, 0x8480
@@ -47,76 +32,16 @@ start:
         mov [cyls], cx
         mov [heads], dh
         mov [spt], dl
-        mov al, 0x11
-        jmp .r1
-.f1:    call fail
-        mov al, 0xe1
-.r1:    out REPORT, al
+        STEP_REPORT 1
 
 ; 2: INT 1Bh read of sector 2 by number
-        mov ax, 0x0600
-        mov bx, 512
-        mov cx, 2
-        xor dx, dx
-        xor bp, bp
-        int 0x1b
-        jc .f2
-        cmp word [es:0], 2
-        jne .f2
-        mov al, 0x12
-        jmp .r2
-.f2:    call fail
-        mov al, 0xe2
-.r2:    out REPORT, al
+        STEP_READ_NUMBERED 0x00, 2
 
 ; 3: INT 1Bh read of C0 H1 S0 in CHS form: sector number = sectors per track
-        mov ax, 0x0680
-        mov bx, 512
-        xor cx, cx
-        mov dh, 1
-        mov dl, 0
-        xor bp, bp
-        int 0x1b
-        jc .f3
-        xor ax, ax
-        mov al, [spt]
-        cmp [es:0], ax
-        jne .f3
-        mov al, 0x13
-        jmp .r3
-.f3:    call fail
-        mov al, 0xe3
-.r3:    out REPORT, al
+        STEP_READ_CHS 0x00, 3
 
 ; 4: INT 1Bh write of sectors 100-101, read back and compared
-        xor di, di
-        mov cx, 1024
-        mov bl, 0x11
-        call fillbuf
-        mov ax, 0x0500
-        mov bx, 1024
-        mov cx, 100
-        xor dx, dx
-        xor bp, bp
-        int 0x1b
-        jc .f4
-        mov ax, 0x0600
-        mov bx, 1024
-        mov cx, 100
-        xor dx, dx
-        mov bp, 0x4000
-        int 0x1b
-        jc .f4
-        mov si, 0x4000
-        xor di, di
-        mov cx, 1024
-        call samebuf
-        jne .f4
-        mov al, 0x14
-        jmp .r4
-.f4:    call fail
-        mov al, 0xe4
-.r4:    out REPORT, al
+        STEP_WRITE_READBACK 0x00, 4
 
 ; 5: IDENTIFY DEVICE: word 0 = 0040h, word 1 = the cylinders of the sense
         mov al, 0xa0
@@ -132,11 +57,7 @@ start:
         mov ax, [cyls]
         cmp [es:2], ax
         jne .f5
-        mov al, 0x15
-        jmp .r5
-.f5:    call fail
-        mov al, 0xe5
-.r5:    out REPORT, al
+        STEP_REPORT 5
 
 ; 6: READ SECTORS, LBA28, sectors 5-7
         mov ax, 5
@@ -152,11 +73,7 @@ start:
         mov cx, 3
         call checkseq
         jne .f6
-        mov al, 0x16
-        jmp .r6
-.f6:    call fail
-        mov al, 0xe6
-.r6:    out REPORT, al
+        STEP_REPORT 6
 
 ; 7: SET MULTIPLE MODE 4, READ MULTIPLE of sectors 10-17
         mov al, 0xe0
@@ -181,11 +98,7 @@ start:
         mov cx, 8
         call checkseq
         jne .f7
-        mov al, 0x17
-        jmp .r7
-.f7:    call fail
-        mov al, 0xe7
-.r7:    out REPORT, al
+        STEP_REPORT 7
 
 ; 8: READ SECTORS with count 0: 256 sectors from 1000 (128 KB: two passes
 ; of 128 through the 64 KB buffer)
@@ -216,11 +129,7 @@ start:
         in al, dx
         test al, 0x08           ; no further data
         jnz .f8
-        mov al, 0x18
-        jmp .r8
-.f8:    call fail
-        mov al, 0xe8
-.r8:    out REPORT, al
+        STEP_REPORT 8
 
 ; 9: WRITE SECTORS, LBA28, sectors 200-201
         xor di, di
@@ -236,11 +145,7 @@ start:
         mov cx, 2
         call ide_writesecs
         jc .f9
-        mov al, 0x19
-        jmp .r9
-.f9:    call fail
-        mov al, 0xe9
-.r9:    out REPORT, al
+        STEP_REPORT 9
 
 ; 10: WRITE MULTIPLE (4 a block), sectors 300-307
         xor di, di
@@ -256,11 +161,7 @@ start:
         mov cx, 8
         call ide_writesecs
         jc .f10
-        mov al, 0x1a
-        jmp .r10
-.f10:   call fail
-        mov al, 0xea
-.r10:   out REPORT, al
+        STEP_REPORT 10
 
 ; 11: WRITE SECTORS EXT, LBA48, sectors 400-402, then READ SECTORS EXT
         xor di, di
@@ -290,11 +191,7 @@ start:
         mov cx, 1536
         call samebuf
         jne .f11
-        mov al, 0x1b
-        jmp .r11
-.f11:   call fail
-        mov al, 0xeb
-.r11:   out REPORT, al
+        STEP_REPORT 11
 
 ; 12: READ SECTORS EXT at the disk's size: refused, nothing read
         mov ax, [cyls]
@@ -315,20 +212,10 @@ start:
         in al, dx
         test al, 0x10           ; IDNF
         jz .f12
-        mov al, 0x1c
-        jmp .r12
-.f12:   call fail
-        mov al, 0xec
-.r12:   out REPORT, al
+        STEP_REPORT 12
 
-        cmp byte [failed], 0
-        jne .halt
-        mov al, 0x55
-        out REPORT, al
-.halt:  hlt
-        jmp .halt
-
-%include "hdcommon.inc"
+        BOOT_END
+        HD_HELPERS
 
 ; Channel 0 selected, AL to the device/head register.
 ide_select:

@@ -13,6 +13,7 @@
 #include "cpu386/ia32/cpu.h"
 #include "cpu386/ia32/segments.h"
 #include "cpustep_core.h"
+#include "cpustep_ports.h"
 #include "headless.h"
 #include "pccore.h"
 #include "rom_ia32.h"
@@ -41,6 +42,8 @@ void ia32_reset_core() {
     ia32reset();
     CPU_ADRSMASK = 0xffffffff;
     plain_ram();
+    // a fatal error of the last case reset the machine and its ports
+    cpustep_ports_attach();
 }
 
 void ia32_setregs(const CpuStepRegs &r) {

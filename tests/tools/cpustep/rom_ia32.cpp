@@ -164,6 +164,7 @@ int cpustep_rom_main(int argc, char **argv) {
     if (!build_memory(rom)) return 2;
     ia32reset();
     CPU_ADRSMASK = CPU_ADRSMASK_A20ON;
+    cpustep_ports_attach();
     cpustep_ports_log(&o.logged);
 
     // one step per instruction, and per element of a repeated string

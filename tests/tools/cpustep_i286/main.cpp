@@ -4,6 +4,7 @@
 #include "cpu80286/i286c.h"
 #include "cpucore.h"
 #include "cpustep_core.h"
+#include "cpustep_ports.h"
 #include "io/iocore.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool v30;
 void init(void)
 {
     iocore_create();
-    iocore_build();
+    cpustep_ports_attach();
     i286c_initialize();
     v30cinit();
 }

@@ -32,10 +32,13 @@ bool CSpfmLight::OpenSerial() {
     return m_serial.Open(m_device.c_str(), BAUD, "8N1") != 0;
 }
 
-int CSpfmLight::Read(UINT8* pData, int n, UINT nDeadline) {
+// Repeats one serial transfer step for the rest until n bytes moved or the
+// deadline passed; -1 as soon as a step fails.
+template <typename STEP>
+int CSpfmLight::Repeat(STEP step, int n, UINT nDeadline) {
     int done = 0;
     while (done < n) {
-        const ssize_t r = m_serial.Read(pData + done, n - done);
+        const ssize_t r = step(done);
         if (r < 0) {
             return -1;
         }
@@ -50,22 +53,12 @@ int CSpfmLight::Read(UINT8* pData, int n, UINT nDeadline) {
     return done;
 }
 
+int CSpfmLight::Read(UINT8* pData, int n, UINT nDeadline) {
+    return Repeat([&](int done) { return m_serial.Read(pData + done, n - done); }, n, nDeadline);
+}
+
 int CSpfmLight::Write(const UINT8* pData, int n, UINT nDeadline) {
-    int done = 0;
-    while (done < n) {
-        const ssize_t r = m_serial.Write(pData + done, n - done);
-        if (r < 0) {
-            return -1;
-        }
-        done += (int)r;
-        if (done >= n || after(gettick(), nDeadline)) {
-            break;
-        }
-        if (r == 0) {
-            Delay();
-        }
-    }
-    return done;
+    return Repeat([&](int done) { return m_serial.Write(pData + done, n - done); }, n, nDeadline);
 }
 
 bool CSpfmLight::Initialize() {

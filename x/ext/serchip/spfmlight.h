@@ -53,6 +53,8 @@ private:
     // Whole transfers until n bytes moved or the deadline passed; -1 on error.
     int Read(UINT8* pData, int n, UINT nDeadline);
     int Write(const UINT8* pData, int n, UINT nDeadline);
+    template <typename STEP>
+    int Repeat(STEP step, int n, UINT nDeadline);
     bool OpenSerial();
 
     std::string m_device;
