@@ -262,6 +262,13 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
             ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/toolwin_test.py
             $<TARGET_FILE:xvq71zel> ${vq7_keyboot} ${VQ7_IPAGOTHIC})
   set_tests_properties(gui_toolwin PROPERTIES TIMEOUT 300 LABELS gui)
+  # The accelerator's own window (MULTIWND): its size, picture and kept
+  # position, with and without MULTHREAD; none with MULTIWND off.
+  add_test(NAME gui_wabwnd
+    COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/wabwnd_test.py
+            $<TARGET_FILE:xvq71zel> ${VQ7_GUEST_DIR}/wab/wabdraw.bin)
+  set_tests_properties(gui_wabwnd PROPERTIES TIMEOUT 400 LABELS gui)
 else()
   message(STATUS "xvfb-run, xdotool, xwininfo or ImageMagick's import not found: window tests left out")
 endif()

@@ -12,6 +12,7 @@
 #include "x/fileaccess.h"
 #include "x/scrnmng.h"
 #include "x/soundmng.h"
+#include "x/wabwnd.h"
 
 VQ7WAB vq7wab;
 VQ7WABCFG vq7wabcfg;
@@ -169,6 +170,11 @@ void vq7wab_bind(void)
     iocore_attachout(0xfac, vq7wab_ofac);
     iocore_attachinp(0xfac, vq7wab_ifac);
     vq7wabwnd.multiwindow = vq7wabcfg.multiwindow;
+    if (vq7wabwnd.multiwindow) {
+        wabwnd_create();
+    } else {
+        wabwnd_destroy();
+    }
     ga_threadmode = vq7wabcfg.multithread;
     vq7wab.paletteChanged = 1;
     vq7wabwnd.ready = 1;
@@ -193,6 +199,7 @@ void vq7wab_setScreenSize(int width, int height)
     if (vq7wabwnd.multiwindow) {
         vq7wab.wndWidth = width;
         vq7wab.wndHeight = height;
+        wabwnd_setsize(width, height);
     } else {
         vq7wab.wndWidth = width;
         vq7wab.wndHeight = height;
@@ -228,6 +235,7 @@ void vq7wab_resetscreensize(void)
     if (vq7wabwnd.multiwindow) {
         vq7wab.wndWidth = vq7wab.realWidth;
         vq7wab.wndHeight = vq7wab.realHeight;
+        wabwnd_setsize(vq7wab.wndWidth, vq7wab.wndHeight);
     }
 }
 
@@ -246,6 +254,8 @@ void vq7wab_drawframe(void)
     if (!vq7wabwnd.multiwindow) {
         scrnmng_bltwab();
         scrnmng_update();
+    } else {
+        wabwnd_draw();
     }
 }
 

@@ -41,6 +41,7 @@
 #include "x/sysmng.h"
 #include "x/taskmng.h"
 #include "x/vq7.h"
+#include "x/wabwnd.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ int run(int argc, char **argv)
 
     kdispwin_destroy();
     skbdwin_destroy();
+    wabwnd_destroy();
     pccore_cfgupdate();
     mouse_running(0x00);
     vq7oscfg.JOYPAD1 &= (UINT8)~2;

@@ -23,7 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from guilib import (activate_menu, config_changes, environment, find_window, focus,  # noqa: E402
-                    keys, read_config, screenshot, wait_exit, window_name, xdotool)
+                    keys, read_config, screenshot, wait_exit, wait_gone, window_name, xdotool)
 
 PROGRAM = sys.argv[1]
 APP = os.path.basename(PROGRAM)
@@ -93,8 +93,7 @@ class Session:
                         screenshot(wid, os.path.join(SHOTS, "%s-%s-%d.png" % (APP, shot or action, shots)))
                     continue
                 keys(step)
-        time.sleep(0.5)
-        gone = find_window(self.proc.pid, "^%s$" % re.escape(title), timeout=2) is None
+        gone = wait_gone(self.proc.pid, "^%s$" % re.escape(title))
         return check(gone, "%s closes with its last key" % title)
 
     def finish(self):

@@ -38,6 +38,17 @@ def find_window(pid, name="Vornhallowmarsh", timeout=60):
     return None
 
 
+def wait_gone(pid, name, timeout=5):
+    """True once no visible window of the process has a title matching name."""
+    end = time.time() + timeout
+    while time.time() < end:
+        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name)
+        if not r.stdout.split():
+            return True
+        time.sleep(0.2)
+    return False
+
+
 def window_name(wid):
     return xdotool("getwindowname", wid).stdout.rstrip("\n")
 
