@@ -1,6 +1,7 @@
 // The machine: initialisation, reset, one emulated frame, shutdown.
 #include "pccore.h"
 
+#include <array>
 #include <cstring>
 
 #include "calendar.h"
@@ -402,6 +403,15 @@ void identity_apply(void)
 
 // ---- reset ------------------------------------------------------------------------------
 
+namespace {
+
+// Switch bytes as the last reset set them; only what the guest changed since then goes back
+// into the configuration, so a dialog's change made in between is not overwritten.
+std::array<UINT8, 8> memsw_atreset;
+std::array<UINT8, 3> dipsw_atreset;
+
+}  // namespace
+
 void pccore_reset(void)
 {
     soundmng_stop();
@@ -420,6 +430,7 @@ void pccore_reset(void)
     std::memset(mem + 0x110000, 0, 0x8000);
     for (UINT i = 0; i < 8; i++) {
         mem[0xa3fe2 + i * 4] = vq7cfg.memsw[i];
+        memsw_atreset[i] = vq7cfg.memsw[i];
     }
 
 #if !defined(VQ7_I286)
@@ -473,6 +484,7 @@ void pccore_reset(void)
         pccore.extmem = (UINT16)((ext > PCCORE_MAXEXTMEM) ? PCCORE_MAXEXTMEM : ext);
     }
     std::memcpy(pccore.dipsw, vq7cfg.dipsw, sizeof(pccore.dipsw));
+    std::memcpy(dipsw_atreset.data(), vq7cfg.dipsw, sizeof(pccore.dipsw));
     pccore.sound = (SOUNDID)vq7cfg.SOUND_SW;
 #if !defined(VQ7_I286)
     if (vq7cfg.pc9861enable) {
@@ -542,13 +554,13 @@ void pccore_cfgupdate(void)
     bool changed = false;
     for (UINT i = 0; i < 8; i++) {
         const UINT8 v = mem[0xa3fe2 + i * 4];
-        if (vq7cfg.memsw[i] != v) {
+        if (v != memsw_atreset[i] && vq7cfg.memsw[i] != v) {
             vq7cfg.memsw[i] = v;
             changed = true;
         }
     }
     for (UINT i = 0; i < 3; i++) {
-        if (vq7cfg.dipsw[i] != pccore.dipsw[i]) {
+        if (pccore.dipsw[i] != dipsw_atreset[i] && vq7cfg.dipsw[i] != pccore.dipsw[i]) {
             vq7cfg.dipsw[i] = pccore.dipsw[i];
             changed = true;
         }

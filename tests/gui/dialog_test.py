@@ -307,9 +307,9 @@ def serial(home):
                        "com2dir": "true"})
     # PC-9861K page: Enable, then per channel speed, INT and mode (entry and button each), OK, Cancel
     s.dialog("serialopt", "Serial option", ["Right", "Tab", "space"] + tab(14) + ["space"], "serial-cancel")
-    # Ch.1: the internal frame's eleven lists (entry and button each), then the external frame
-    # (the internal frame's memory switches are left alone: at exit the running machine's copy of
-    # them is written back over the configuration)
+    # Ch.1: the internal frame's eleven lists (entry and button each) are stepped over, then the
+    # external frame (that a memory switch set between resets survives the exit write-back is
+    # checked by the machine tests)
     seq = (tab(23) + [typed("/dev/ttyS0"),     # output
                         "Tab", "space",        # Direct off: the host line settings become usable
                         "Tab", "Tab", "Down",  # 19200 -> 38400

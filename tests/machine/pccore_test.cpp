@@ -319,4 +319,26 @@ TEST_F(MachineTest, ConfigurationWriteBackOnlyFlagsRealChanges)
     EXPECT_EQ(sys_updates, (UINT)SYS_UPDATECFG);
 }
 
+// A switch changed in a settings dialog after the reset must survive the write-back; a byte the
+// guest changed still wins over the configuration.
+TEST_F(MachineTest, ConfigurationWriteBackKeepsSettingsChangedSinceTheReset)
+{
+    pccore_reset();
+    const UINT8 guestbyte = (UINT8)(mem[0xa3fe2] ^ 0x01);
+    const UINT8 dialogbyte = (UINT8)(vq7cfg.memsw[1] ^ 0x80);
+    const UINT8 dialogdip = (UINT8)(vq7cfg.dipsw[2] ^ 0x04);
+    mem[0xa3fe2] = guestbyte;
+    vq7cfg.memsw[1] = dialogbyte;
+    vq7cfg.dipsw[2] = dialogdip;
+    sys_updates = 0;
+    pccore_cfgupdate();
+    EXPECT_EQ(vq7cfg.memsw[0], guestbyte);
+    EXPECT_EQ(vq7cfg.memsw[1], dialogbyte);
+    EXPECT_EQ(vq7cfg.dipsw[2], dialogdip);
+    EXPECT_EQ(sys_updates, (UINT)SYS_UPDATECFG);
+    pccore_reset();
+    EXPECT_EQ(mem[0xa3fe6], dialogbyte);
+    EXPECT_EQ(pccore.dipsw[2], dialogdip);
+}
+
 }  // namespace
