@@ -430,10 +430,12 @@ void cb_bmpsave(GtkAction *action, gpointer data)
         } else {
             qolutf8_ncpy(bmpfilefolder, path.c_str(), sizeof(bmpfilefolder));
             sys_updates |= SYS_UPDATEOSCFG;
-            if (vq7wab.relay) {
-                vq7wab_writebmp(path.c_str());  // the monitor shows the accelerator
-            } else {
-                scrnsave_writebmp(bmp, path.c_str(), 0);
+            // the monitor shows the accelerator while the relay is switched to it
+            const int result = vq7wab.relay ? vq7wab_writebmp(path.c_str())
+                                            : scrnsave_writebmp(bmp, path.c_str(), 0);
+            if (result != SUCCESS) {
+                gui_gtk_msgbox("Save as bitmap file", "Couldn't write the bitmap file.",
+                               MBOX_ICONERROR | MBOX_OK);
             }
         }
     }
