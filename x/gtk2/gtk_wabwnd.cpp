@@ -119,7 +119,7 @@ void wabwnd_create(void)
     g_signal_connect(G_OBJECT(window), "delete_event", G_CALLBACK(delete_evhandler), nullptr);
     g_signal_connect(G_OBJECT(window), "destroy", G_CALLBACK(destroy_evhandler), nullptr);
     toolwin_place(window, vq7wabcfg.posx, vq7wabcfg.posy);
-
+    toolwin_track(window, &vq7wabcfg.posx, &vq7wabcfg.posy);
     wabwnd.window = window;
     wabwnd.area = area;
     vq7wabwnd.pWABWnd = window;
@@ -141,11 +141,11 @@ void wabwnd_destroy(void)
 void wabwnd_setsize(int width, int height)
 {
     if (wabwnd.area != nullptr) {
-
+        gtk_widget_set_size_request(wabwnd.area, picturesize(width), picturesize(height));
     }
 }
 
 void wabwnd_draw(void)
 {
-
+    paint();
 }
