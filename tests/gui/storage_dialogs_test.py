@@ -187,7 +187,10 @@ def open_newdisk(s, hard):
     focus(s.wid)
     xdotool("mousemove", "--window", s.wid, "20", "8", "click", "1")
     time.sleep(0.5)
-    keys("Down", "Down", "Down", "Right", *(["Down"] if hard else []), "Return")
+    keys("Down", "Down", "Down", "Right")
+    # the submenu opens after a delay; keys sent before it land in the parent menu
+    time.sleep(1.0)
+    keys(*(["Down"] if hard else []), "Return")
 
 
 def choose_name(s, hard, path):
