@@ -5,6 +5,7 @@
 #include "io/keyboard.h"
 #include "generic/softkbd.h"
 #include "keystat.h"
+#include "tests/common/keysent.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ protected:
         keystat_initialize();
         keyboard_reset(&vq7cfg);
         keyboard_changeclock();
-    }
-
-    // The key bytes handed to the keyboard controller since the last call.
-    static std::vector<UINT8> sent(void)
-    {
-        std::vector<UINT8> bytes;
-        for (UINT i = 0; i < keybrd.buffers; i++) {
-            bytes.push_back(keybrd.buf[(keybrd.bufpos + i) % KEYBRD_BUFFERS]);
-        }
-        keybrd.buffers = 0;
-        keybrd.bufpos = 0;
-        return bytes;
     }
 
     static std::vector<UINT8> replies(void)
@@ -54,19 +43,19 @@ TEST_F(KeyStat, DefaultTableAndRemapping)
 {
     keystat_senddata(0x1D);
     keystat_senddata(0x9D);
-    EXPECT_EQ(sent(), B({0x1D, 0x9D}));
+    EXPECT_EQ(keysent(), B({0x1D, 0x9D}));
     // 71h is the CAPS toggle: press latches, the release does nothing
     keystat_senddata(0x71);
     keystat_senddata(0xF1);
-    EXPECT_EQ(sent(), B({0x71}));
+    EXPECT_EQ(keysent(), B({0x71}));
     EXPECT_EQ(softkbd.led, 0x04);
     keystat_senddata(0x71);
-    EXPECT_EQ(sent(), B({0xF1}));
+    EXPECT_EQ(keysent(), B({0xF1}));
     EXPECT_EQ(softkbd.led, 0x00);
     // 7Ah is KANA held while pressed
     keystat_senddata(0x7A);
     keystat_senddata(0xFA);
-    EXPECT_EQ(sent(), B({0x72, 0xF2}));
+    EXPECT_EQ(keysent(), B({0x72, 0xF2}));
 }
 
 TEST_F(KeyStat, KeyTableFile)
@@ -82,9 +71,9 @@ TEST_F(KeyStat, KeyTableFile)
     init();
     EXPECT_EQ(nkeytbl.key[0x10].keys, 2);
     keystat_senddata(0x10);  // host Q
-    EXPECT_EQ(sent(), B({0x1D, 0x2D}));
+    EXPECT_EQ(keysent(), B({0x1D, 0x2D}));
     keystat_senddata(0x90);
-    EXPECT_EQ(sent(), B({0x9D, 0xAD}));
+    EXPECT_EQ(keysent(), B({0x9D, 0xAD}));
     EXPECT_EQ(nkeytbl.key[0x11].keys, 3);  // only the first three
     EXPECT_EQ(nkeytbl.key[0x11].key[2], 0x2B);
     EXPECT_EQ(nkeytbl.key[0x12].keys, 1);  // unknown names are skipped
@@ -92,7 +81,7 @@ TEST_F(KeyStat, KeyTableFile)
     EXPECT_EQ(nkeytbl.key[0x13].key[0], 0x13);  // no TAB and no "=": ignored
     EXPECT_EQ(nkeytbl.key[0x4D].key[0], 0x62);  // names compare ignoring case
     keystat_senddata(0x76);  // user key 1
-    EXPECT_EQ(sent(), B({0x74, 0x60}));
+    EXPECT_EQ(keysent(), B({0x74, 0x60}));
     EXPECT_EQ(keystat.ref[0x74], NKEYREF_USER);
     EXPECT_EQ(keystat.ref[0x60], NKEYREF_USER);
 }
@@ -103,11 +92,11 @@ TEST_F(KeyStat, SharedCodeKeepsTheLatestHolder)
     keystat_tblset(0x10, &a, 1);
     keystat_senddata(0x1D);
     keystat_senddata(0x10);  // a second host key on the same code
-    EXPECT_EQ(sent(), B({0x1D, 0x9D, 0x1D}));
+    EXPECT_EQ(keysent(), B({0x1D, 0x9D, 0x1D}));
     keystat_senddata(0x9D);  // the first key's release does not release it
-    EXPECT_EQ(sent(), B({}));
+    EXPECT_EQ(keysent(), B({}));
     keystat_senddata(0x90);
-    EXPECT_EQ(sent(), B({0x9D}));
+    EXPECT_EQ(keysent(), B({0x9D}));
 }
 
 TEST_F(KeyStat, XshiftGrphLatches)
@@ -115,14 +104,14 @@ TEST_F(KeyStat, XshiftGrphLatches)
     vq7cfg.XSHIFT = 0x04;
     keystat_senddata(0x73);
     keystat_senddata(0xF3);
-    EXPECT_EQ(sent(), B({0x73}));
+    EXPECT_EQ(keysent(), B({0x73}));
     keystat_senddata(0x73);
     keystat_senddata(0xF3);
-    EXPECT_EQ(sent(), B({0xF3}));
+    EXPECT_EQ(keysent(), B({0xF3}));
     vq7cfg.XSHIFT = 0;
     keystat_senddata(0x73);
     keystat_senddata(0xF3);
-    EXPECT_EQ(sent(), B({0x73, 0xF3}));
+    EXPECT_EQ(keysent(), B({0x73, 0xF3}));
 }
 
 TEST_F(KeyStat, LedCommandSetsTheLocks)
@@ -133,7 +122,7 @@ TEST_F(KeyStat, LedCommandSetsTheLocks)
     EXPECT_EQ(replies(), B({0xFA}));
     EXPECT_EQ(keystat.ref[0x71], NKEYREF_uPD8255);
     EXPECT_EQ(keystat.ref[0x72], NKEYREF_uPD8255);
-    EXPECT_EQ(sent(), B({}));  // no make codes for the locks
+    EXPECT_EQ(keysent(), B({}));  // no make codes for the locks
     keystat_ctrlsend(0x9D);
     replies();
     keystat_ctrlsend(0x60);
@@ -173,12 +162,12 @@ TEST_F(KeyStat, SoftwareRepeat)
     headless.faketick = true;
     headless.tick = 1000;
     keystat_senddata(0x1D);
-    EXPECT_EQ(sent(), B({0x1D}));
+    EXPECT_EQ(keysent(), B({0x1D}));
     std::vector<UINT32> repeats;
     for (UINT32 t = 1000; t <= 1620; t += 10) {
         headless.tick = t;
         keyrepeat_proc();
-        if (!sent().empty()) {
+        if (!keysent().empty()) {
             repeats.push_back(t - 1000);
         }
     }
@@ -186,16 +175,16 @@ TEST_F(KeyStat, SoftwareRepeat)
     // a repeat is a break and a make of the last key pressed
     headless.tick = 1650;
     keyrepeat_proc();
-    EXPECT_EQ(sent(), B({0x9D, 0x1D}));
+    EXPECT_EQ(keysent(), B({0x9D, 0x1D}));
     // function keys never repeat
     keystat_senddata(0x62);
-    sent();
+    keysent();
     headless.tick = 5000;
     keyrepeat_proc();
     keyrepeat_proc();
     headless.tick = 5100;
     keyrepeat_proc();
-    EXPECT_EQ(sent(), B({0x9D, 0x1D, 0x9D, 0x1D}));
+    EXPECT_EQ(keysent(), B({0x9D, 0x1D, 0x9D, 0x1D}));
 }
 
 TEST_F(KeyStat, SeventeenthRepeatableKeySendsNothing)
@@ -204,7 +193,7 @@ TEST_F(KeyStat, SeventeenthRepeatableKeySendsNothing)
     for (UINT8 code = 0x10; code < 0x21; code++) {
         keystat_senddata(code);
     }
-    const std::vector<UINT8> makes = sent();
+    const std::vector<UINT8> makes = keysent();
     ASSERT_EQ(makes.size(), 16u);
     EXPECT_EQ(makes.back(), 0x1F);
 }
@@ -216,7 +205,7 @@ TEST_F(KeyStat, PadKeysDriveTheMouse)
     SINT16 y0 = 0;
     keystat_getmouse(&x0, &y0);  // a reading with the key up
     keystat_senddata(0x3A);  // UP, as a pad key: nothing reaches the keyboard
-    EXPECT_EQ(sent(), B({}));
+    EXPECT_EQ(keysent(), B({}));
     std::vector<int> moves;
     for (UINT i = 0; i < 21; i++) {
         SINT16 x = 0;

@@ -17,26 +17,12 @@
 #include "pccore.h"
 #include "sound/sound.h"
 #include "statsave.h"
+#include "tests/common/filebytes.h"
 #include "cbus/board14.h"
 #include "cbus/boardsb16.h"
 #include <unistd.h>
 
 namespace {
-
-std::vector<UINT8> load(const char* path) {
-    std::vector<UINT8> data;
-    FILE* fp = std::fopen(path, "rb");
-    if (fp == nullptr) {
-        return data;
-    }
-    UINT8 buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
-        data.insert(data.end(), buf, buf + n);
-    }
-    std::fclose(fp);
-    return data;
-}
 
 class GuestBoards : public ::testing::Test {
 protected:
@@ -57,7 +43,7 @@ protected:
         pccore_reset();
         CPU_ITFBANK = 0;
         if (guest) {
-            const std::vector<UINT8> image = load(guest);
+            const std::vector<UINT8> image = readbytes(guest);
             ASSERT_EQ(image.size(), 0x10000u) << guest;
             std::memcpy(mem + 0xf0000, image.data(), image.size());
         }

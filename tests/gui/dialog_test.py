@@ -14,32 +14,21 @@ a folder, each dialog is saved there as a PNG just before it is closed."""
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (activate_menu, config_changes, environment, find_window, focus,  # noqa: E402
-                    keys, read_config, screenshot, wait_exit, wait_gone, window_name, xdotool)
+from guilib import (activate_menu, check, config_changes, environment, find_window, focus,  # noqa: E402
+                    keys, kill, read_config, run_checks, screenshot, wait_exit, wait_gone, window_name,
+                    xdotool)
 
 PROGRAM = sys.argv[1]
 APP = os.path.basename(PROGRAM)
 IA32 = APP == "xvq71zel"
 SECTION = "Vornhallowmarzel_IA32" if IA32 else "Vornhallowmarzel"
 SHOTS = os.environ.get("VQ7_GUI_SHOTS")
-
-failures = []
-
-
-def check(cond, what):
-    print(("ok: " if cond else "FAILED: ") + what)
-    if not cond:
-        failures.append(what)
-    return cond
-
 
 def tab(n=1):
     return ["Tab"] * n
@@ -101,8 +90,7 @@ class Session:
         self.proc.send_signal(signal.SIGTERM)
         rc = wait_exit(self.proc, 60)
         if not check(rc == 0, "the program ends with status 0 (got %r)" % rc):
-            self.proc.kill()
-            self.proc.wait()
+            kill(self.proc)
         return config_changes(self.before, read_config(self.rcfile, SECTION))
 
     def rewritten(self):
@@ -327,8 +315,7 @@ def serial(home):
 
 
 def main():
-    tmp = tempfile.mkdtemp(prefix="vq7dlg.")
-    try:
+    def body(tmp):
         home = os.path.join(tmp, "home")
         first_start(home)
         groups = [about_calendar, configure, screen, sound, wab, ide, network, midi, serial] + ([pci] if IA32 else [])
@@ -336,12 +323,7 @@ def main():
         for group in groups:
             if not only or group.__name__ in only.split(","):
                 group(home)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return run_checks("vq7dlg.", body)
 
 
 if __name__ == "__main__":

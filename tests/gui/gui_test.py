@@ -9,68 +9,22 @@ sector of the key test (1024 bytes), the IPA Gothic TrueType font."""
 
 import os
 import re
-import shutil
 import signal
 import stat
 import struct
 import subprocess
 import sys
-import tempfile
 import time
+
+from guilib import check, ended, environment, launch, pixels, run_checks, window_name, xdotool
 
 PROGRAM, BOOTSECTOR, FONT = sys.argv[1], sys.argv[2], sys.argv[3]
 APP = os.path.basename(PROGRAM)
 TITLE = "Vornhallowmarsh zel + IA32" if APP == "xvq71zel" else "Vornhallowmarsh zel"
 SECTION = "[Vornhallowmarzel_IA32]" if APP == "xvq71zel" else "[Vornhallowmarzel]"
 
-failures = []
-
-
-def check(cond, what):
-    if cond:
-        print("ok:", what)
-    else:
-        print("FAILED:", what)
-        failures.append(what)
-    return cond
-
-
 def run(args, env, timeout=60):
     return subprocess.run([PROGRAM] + args, env=env, capture_output=True, text=True, timeout=timeout)
-
-
-def environment(home, audio=None):
-    env = dict(os.environ)
-    env.pop("XDG_CONFIG_HOME", None)
-    env["HOME"] = home
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    if audio:
-        env["SDL_AUDIODRIVER"] = "disk"
-        env["SDL_DISKAUDIOFILE"] = audio
-        env["SDL_DISKAUDIODELAY"] = "20"
-    else:
-        env["SDL_AUDIODRIVER"] = "dummy"
-    return env
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=30)
-
-
-def find_window(pid, timeout=60):
-    """The program's top-level window, once it has its title."""
-    end = time.time() + timeout
-    while time.time() < end:
-        r = xdotool("search", "--onlyvisible", "--pid", str(pid), "--name", "Vornhallowmarsh")
-        ids = r.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
-
-
-def window_name(wid):
-    return xdotool("getwindowname", wid).stdout.rstrip("\n")
 
 
 def geometry(wid):
@@ -87,12 +41,7 @@ def drawing_area(wid):
 
 def screenshot(wid, path, top):
     """The 640 x 400 picture below the menu bar."""
-    subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
-    ppm = subprocess.run(["convert", path, "-crop", "640x400+0+%d" % top, "+repage", "-depth", "8",
-                          "ppm:-"], capture_output=True, check=True, timeout=30).stdout
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-    w, h = int(m.group(1)), int(m.group(2))
-    return w, h, ppm[m.end():]
+    return pixels(wid, path, "640x400+0+%d" % top)
 
 
 def lit(pixels, w, x0, y0, x1, y1):
@@ -102,13 +51,6 @@ def lit(pixels, w, x0, y0, x1, y1):
         row = pixels[(y * w + x0) * 3:(y * w + x1) * 3]
         n += sum(1 for i in range(0, len(row), 3) if row[i] or row[i + 1] or row[i + 2])
     return n
-
-
-def wait_exit(proc, timeout):
-    try:
-        return proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None
 
 
 def d88_2hd(boot):
@@ -154,11 +96,8 @@ def first_start(tmp):
     home = os.path.join(tmp, "ホーム")      # folder names keep their bytes
     os.mkdir(home)
     conf = os.path.join(home, ".config", APP)
-    proc = subprocess.Popen([PROGRAM], env=environment(home))
-    wid = find_window(proc.pid)
-    if not check(wid is not None, "the main window appears"):
-        proc.kill()
-        proc.wait()
+    proc, wid = launch([PROGRAM], environment(home), "the main window appears")
+    if wid is None:
         return home
     check(window_name(wid) == TITLE, "window title is %r" % TITLE)
     for folder in (conf, os.path.join(conf, "sav")):
@@ -168,11 +107,8 @@ def first_start(tmp):
     w, h, menu = drawing_area(wid)
     check(w == 640 and 10 <= menu <= 60, "window of 640 x 400 below a menu bar (got %d x %d)" % (w, h))
     proc.send_signal(signal.SIGTERM)
-    rc = wait_exit(proc, 60)
+    rc = ended(proc, 60)
     check(rc == 0, "SIGTERM ends the program with status 0 (got %r)" % rc)
-    if rc is None:
-        proc.kill()
-        proc.wait()
     rcfile = os.path.join(conf, APP + "rc")
     text = open(rcfile, encoding="utf-8").read() if os.path.exists(rcfile) else ""
     lines = text.split("\n")
@@ -229,11 +165,8 @@ def key_and_sound(tmp, home):
     with open(disk, "wb") as f:
         f.write(d88_2hd(boot))
     audio = os.path.join(tmp, "audio.raw")
-    proc = subprocess.Popen([PROGRAM, disk], env=environment(home, audio))
-    wid = find_window(proc.pid)
-    if not check(wid is not None, "the main window appears with a disk"):
-        proc.kill()
-        proc.wait()
+    proc, wid = launch([PROGRAM, disk], environment(home, audio), "the main window appears with a disk")
+    if wid is None:
         return
     time.sleep(1)
     _, _, top = drawing_area(wid)
@@ -264,11 +197,8 @@ def key_and_sound(tmp, home):
     check(echoed > 0, "a typed key reaches the guest and is echoed")
 
     xdotool("key", "--window", wid, "a")
-    rc = wait_exit(proc, 30)
+    rc = ended(proc, 30)
     check(rc == 0, "the A key makes the guest power off; status 0 (got %r)" % rc)
-    if rc is None:
-        proc.kill()
-        proc.wait()
     check(drawn_without, "the first start made font.tmp without a TrueType font")
     font_bitmap(conf)
 
@@ -310,11 +240,8 @@ def menu_exit(home):
         text = re.sub(r"^DspClock = \d+$", "DspClock = 1", text, flags=re.M)
         text = re.sub(r"^DispSync = \w+$", "DispSync = false", text, flags=re.M)
         f.write(re.sub(r"^F11_KEY_ = \d+$", "F11_KEY_ = 2", text, flags=re.M))
-    proc = subprocess.Popen([PROGRAM], env=environment(home))
-    wid = find_window(proc.pid)
-    if not check(wid is not None, "the main window appears again"):
-        proc.kill()
-        proc.wait()
+    proc, wid = launch([PROGRAM], environment(home), "the main window appears again")
+    if wid is None:
         return
     mhz = None
     end = time.time() + 30
@@ -346,11 +273,9 @@ def menu_exit(home):
     time.sleep(1)
     xdotool("key", "Up")
     xdotool("key", "Return")
-    rc = wait_exit(proc, 30)
+    rc = ended(proc, 30)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
-        proc.kill()
-        proc.wait()
         return
     check(re.search(r"^DispSync = true$", open(rcfile, encoding="utf-8").read(), re.M) is not None,
           "Disp Vsync turned on from the menu is saved on exit")
@@ -359,18 +284,13 @@ def menu_exit(home):
 def main():
     if not check(os.path.exists(FONT), "the IPA Gothic font %s is installed" % FONT):
         return 1
-    tmp = tempfile.mkdtemp(prefix="vq7gui.")
-    try:
+
+    def body(tmp):
         command_line(tmp)
         home = first_start(tmp)
         key_and_sound(tmp, home)
         menu_exit(home)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return run_checks("vq7gui.", body)
 
 
 if __name__ == "__main__":

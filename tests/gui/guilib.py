@@ -4,8 +4,34 @@ and reading the configuration file it writes."""
 
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
+
+# The failed checks of the running script.
+failures = []
+
+
+def check(cond, what):
+    print(("ok: " if cond else "FAILED: ") + what)
+    if not cond:
+        failures.append(what)
+    return cond
+
+
+def run_checks(prefix, body):
+    """Calls body with a fresh temporary folder, removed afterwards; the
+    script's exit status: 1 when a check failed."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    try:
+        body(tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    return 0
 
 
 def environment(home, audio=None):
@@ -58,6 +84,32 @@ def wait_exit(proc, timeout):
         return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         return None
+
+
+def kill(proc):
+    proc.kill()
+    proc.wait()
+
+
+def launch(args, env, what, **popen):
+    """Starts the program and waits for its main window: (process, window);
+    the window None, with the process killed and the check failed, when it
+    does not appear."""
+    proc = subprocess.Popen(args, env=env, **popen)
+    wid = find_window(proc.pid)
+    if not check(wid is not None, what):
+        kill(proc)
+        return proc, None
+    return proc, wid
+
+
+def ended(proc, timeout):
+    """The exit status once the program ends within timeout; None, with the
+    program killed, when it does not."""
+    rc = wait_exit(proc, timeout)
+    if rc is None:
+        kill(proc)
+    return rc
 
 
 def keys(*names, delay=0.15):
@@ -133,6 +185,17 @@ def activate_menu(wid, action, pci=True):
 
 def screenshot(wid, path):
     subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
+
+
+def pixels(wid, path, crop=None):
+    """The window, or the part of it that crop ("WxH+X+Y") names, as
+    (width, height, RGB bytes)."""
+    screenshot(wid, path)
+    cut = ["-crop", crop, "+repage"] if crop else []
+    ppm = subprocess.run(["convert", path] + cut + ["-depth", "8", "ppm:-"], capture_output=True,
+                         check=True, timeout=30).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    return int(m.group(1)), int(m.group(2)), ppm[m.end():]
 
 
 def focus(wid):

@@ -9,18 +9,16 @@ sector of the key test (1024 bytes), the IPA Gothic TrueType font."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import gui_test as g
 import guilib
+from guilib import check
 
 PROGRAM, BOOTSECTOR = g.PROGRAM, g.BOOTSECTOR
 APP = g.APP
-check = g.check
 
 KEYDISP_POS = (700, 40)
 SOFTKBD_POS = (660, 880)
@@ -30,28 +28,14 @@ def tool_window(pid, name):
     return guilib.find_window(pid, "^%s$" % name, timeout=20)
 
 
-def gone(pid, name, timeout=10):
-    end = time.time() + timeout
-    while time.time() < end:
-        if not guilib.xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % name).stdout.split():
-            return True
-        time.sleep(0.2)
-    return False
+def gone(pid, name):
+    return guilib.wait_gone(pid, "^%s$" % name, timeout=10)
 
 
 def position(wid):
     out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
     return (int(re.search(r"Absolute upper-left X: +(-?\d+)", out).group(1)),
             int(re.search(r"Absolute upper-left Y: +(-?\d+)", out).group(1)))
-
-
-def pixels(wid, path):
-    """The whole window as (width, height, RGB bytes)."""
-    subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
-    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                         timeout=30).stdout
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-    return int(m.group(1)), int(m.group(2)), ppm[m.end():]
 
 
 def rgb(px, w, x, y):
@@ -82,11 +66,8 @@ SOFTKBD_COLOURS = {0x303030, 0x525252, 0x7B7B7B, 0x949494, 0xA5ADAD, 0xB5B5B5, 0
 
 def open_and_use(tmp, home, disk):
     rcfile = os.path.join(home, ".config", APP, APP + "rc")
-    proc = subprocess.Popen([PROGRAM, disk], env=guilib.environment(home))
-    wid = guilib.find_window(proc.pid)
-    if not check(wid is not None, "the main window appears"):
-        proc.kill()
-        proc.wait()
+    proc, wid = guilib.launch([PROGRAM, disk], guilib.environment(home), "the main window appears")
+    if wid is None:
         return
     time.sleep(1)
     _, _, top = g.drawing_area(wid)
@@ -106,7 +87,7 @@ def open_and_use(tmp, home, disk):
               "the key display is 301 pixels wide, 14 per row and one more high (got %d x %d)" % (kw, kh))
         guilib.xdotool("windowmove", kid, str(KEYDISP_POS[0]), str(KEYDISP_POS[1]))
         time.sleep(1)
-        w, h, px = pixels(kid, os.path.join(tmp, "keydisp.png"))
+        w, h, px = guilib.pixels(kid, os.path.join(tmp, "keydisp.png"))
         check(w == kw and keyboard_row(px, w) == 0, "the key display shows its keyboards")
 
     other_menu(wid, "softkeyboard")
@@ -115,7 +96,7 @@ def open_and_use(tmp, home, disk):
         check(g.geometry(sid) == (308, 94), "the software keyboard is 308 x 94 (got %s)" % (g.geometry(sid),))
         guilib.xdotool("windowmove", sid, str(SOFTKBD_POS[0]), str(SOFTKBD_POS[1]))
         time.sleep(1)
-        w, h, px = pixels(sid, os.path.join(tmp, "softkbd.png"))
+        w, h, px = guilib.pixels(sid, os.path.join(tmp, "softkbd.png"))
         colours = {rgb(px, w, x, y) for y in range(h) for x in range(w)}
         check(len(colours) >= 5 and colours <= SOFTKBD_COLOURS,
               "the software keyboard is drawn in its palette (%d colours)" % len(colours))
@@ -134,7 +115,7 @@ def open_and_use(tmp, home, disk):
         # the CAPS key lights the caps lamp
         guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
         time.sleep(1)
-        w, h, px = pixels(sid, os.path.join(tmp, "caps.png"))
+        w, h, px = guilib.pixels(sid, os.path.join(tmp, "caps.png"))
         check(rgb(px, w, 6, 0) == 0x118811 and rgb(px, w, 15, 0) == 0x303030,
               "the caps lamp lights after the CAPS key")
         guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
@@ -152,11 +133,9 @@ def open_and_use(tmp, home, disk):
     time.sleep(1)
     guilib.xdotool("key", "Up")
     guilib.xdotool("key", "Return")
-    rc = guilib.wait_exit(proc, 30)
+    rc = guilib.ended(proc, 30)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
-        proc.kill()
-        proc.wait()
         return
     for title, pos in (("VQ7 keydisp", KEYDISP_POS), ("VQ7 software keyboard", SOFTKBD_POS)):
         items = guilib.read_config(rcfile, title)
@@ -166,11 +145,8 @@ def open_and_use(tmp, home, disk):
 
 def reopen(home, disk):
     """The next start opens the windows where they were left."""
-    proc = subprocess.Popen([PROGRAM, disk], env=guilib.environment(home))
-    wid = guilib.find_window(proc.pid)
-    if not check(wid is not None, "the main window appears again"):
-        proc.kill()
-        proc.wait()
+    proc, wid = guilib.launch([PROGRAM, disk], guilib.environment(home), "the main window appears again")
+    if wid is None:
         return
     time.sleep(2)
     other_menu(wid, "keydisplay")
@@ -183,16 +159,12 @@ def reopen(home, disk):
         check(position(sid) == SOFTKBD_POS,
               "the software keyboard opens at %s (got %s)" % (SOFTKBD_POS, position(sid)))
     proc.send_signal(15)
-    rc = guilib.wait_exit(proc, 60)
+    rc = guilib.ended(proc, 60)
     check(rc == 0, "SIGTERM with the tool windows open ends with status 0 (got %r)" % rc)
-    if rc is None:
-        proc.kill()
-        proc.wait()
 
 
 def main():
-    tmp = tempfile.mkdtemp(prefix="vq7toolwin.")
-    try:
+    def body(tmp):
         home = os.path.join(tmp, "home")
         os.mkdir(home)
         disk = os.path.join(tmp, "key.d88")
@@ -202,12 +174,7 @@ def main():
             f.write(g.d88_2hd(boot))
         open_and_use(tmp, home, disk)
         reopen(home, disk)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    if g.failures:
-        print("%d check(s) failed" % len(g.failures))
-        return 1
-    return 0
+    return guilib.run_checks("vq7toolwin.", body)
 
 
 if __name__ == "__main__":

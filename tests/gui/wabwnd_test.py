@@ -13,13 +13,12 @@ one: the guest uses 32-bit registers), the guest boot sector (1024 bytes)."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import guilib
+from guilib import check
 
 PROGRAM, BOOTSECTOR = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
@@ -29,16 +28,6 @@ WABTITLE = "^Window Accelerator$"
 
 START_POS = (200, 150)
 MOVED_POS = (312, 226)
-
-failures = []
-
-
-def check(cond, what):
-    print(("ok: " if cond else "FAILED: ") + what)
-    if not cond:
-        failures.append(what)
-    return cond
-
 
 def geometry(wid):
     """(x, y, width, height) of a window."""
@@ -55,15 +44,6 @@ def wait_size(wid, size, timeout=120):
             return True
         time.sleep(0.3)
     return False
-
-
-def pixels(wid, path):
-    """The whole window as (width, height, RGB bytes)."""
-    guilib.screenshot(wid, path)
-    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                         timeout=30).stdout
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-    return int(m.group(1)), int(m.group(2)), ppm[m.end():]
 
 
 # The guest's second picture from the chip's rules: a dark blue background
@@ -109,31 +89,25 @@ def write_config(home, multiwnd, multithread):
     return rcfile
 
 
-def start(tmp, name, disk, multiwnd, multithread):
+def start(tmp, name, disk, multiwnd, multithread, what):
     home = os.path.join(tmp, name)
     rcfile = write_config(home, multiwnd, multithread)
-    proc = subprocess.Popen([PROGRAM, disk], env=guilib.environment(home), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    wid = guilib.find_window(proc.pid)
+    proc, wid = guilib.launch([PROGRAM, disk], guilib.environment(home), "%s: the main window appears" % what,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return proc, wid, rcfile
 
 
 def stop(proc, what):
     proc.send_signal(15)
-    rc = guilib.wait_exit(proc, 60)
+    rc = guilib.ended(proc, 60)
     check(rc == 0, "%s: SIGTERM ends the program with status 0 (got %r)" % (what, rc))
-    if rc is None:
-        proc.kill()
-        proc.wait()
     return rc == 0
 
 
 def own_window(tmp, disk, multithread):
     what = "MULTIWND on, MULTHREAD %s" % multithread
-    proc, wid, rcfile = start(tmp, "multi-" + multithread, disk, "true", multithread)
-    if not check(wid is not None, "%s: the main window appears" % what):
-        proc.kill()
-        proc.wait()
+    proc, wid, rcfile = start(tmp, "multi-" + multithread, disk, "true", multithread, what)
+    if wid is None:
         return
     aid = guilib.find_window(proc.pid, WABTITLE, timeout=60)
     if not check(aid is not None, "%s: a second top-level window appears" % what):
@@ -147,7 +121,7 @@ def own_window(tmp, disk, multithread):
     end = time.time() + 30
     while time.time() < end and wrong != 0:
         time.sleep(0.5)
-        w, h, px = pixels(aid, os.path.join(tmp, "wab-%s.png" % multithread))
+        w, h, px = guilib.pixels(aid, os.path.join(tmp, "wab-%s.png" % multithread))
         wrong = wrong_pixels(px) if (w, h) == (1024, 768) else None
     check(wrong == 0, "%s: it shows the guest's picture (%s pixels differ)" % (what, wrong))
     check(geometry(wid)[2] == 640, "%s: the main window keeps the 640-pixel PC-98 screen (got %s)"
@@ -164,10 +138,8 @@ def own_window(tmp, disk, multithread):
 
 def main_window_only(tmp, disk):
     what = "MULTIWND off"
-    proc, wid, _ = start(tmp, "single", disk, "false", "false")
-    if not check(wid is not None, "%s: the main window appears" % what):
-        proc.kill()
-        proc.wait()
+    proc, wid, _ = start(tmp, "single", disk, "false", "false", what)
+    if wid is None:
         return
     # the main window takes the 1024 x 768 picture below its menu bar
     grown = False
@@ -188,8 +160,8 @@ def main():
     if not check(os.path.isfile(BOOTSECTOR) and os.path.getsize(BOOTSECTOR) == 1024,
                  "the guest boot sector %s exists" % BOOTSECTOR):
         return 1
-    tmp = tempfile.mkdtemp(prefix="vq7wabwnd.")
-    try:
+
+    def body(tmp):
         with open(BOOTSECTOR, "rb") as f:
             boot = f.read()
         disk = os.path.join(tmp, "wabdraw.hdm")
@@ -198,12 +170,7 @@ def main():
         own_window(tmp, disk, "false")
         own_window(tmp, disk, "true")
         main_window_only(tmp, disk)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return guilib.run_checks("vq7wabwnd.", body)
 
 
 if __name__ == "__main__":

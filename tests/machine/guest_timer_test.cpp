@@ -9,28 +9,13 @@
 #include "headless.h"
 #include "keystat.h"
 #include "pccore.h"
+#include "tests/common/filebytes.h"
 
 namespace {
 
-std::vector<UINT8> load(const char *path)
-{
-    std::vector<UINT8> data;
-    FILE *fp = std::fopen(path, "rb");
-    if (fp == nullptr) {
-        return data;
-    }
-    UINT8 buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
-        data.insert(data.end(), buf, buf + n);
-    }
-    std::fclose(fp);
-    return data;
-}
-
 TEST(GuestTimer, HundredInterruptsPerEmulatedSecond)
 {
-    const std::vector<UINT8> image = load(VQ7_GUEST_DIR "/machine/pit100.bin");
+    const std::vector<UINT8> image = readbytes(VQ7_GUEST_DIR "/machine/pit100.bin");
     ASSERT_EQ(image.size(), 0x10000u);
 
     headless_reset();

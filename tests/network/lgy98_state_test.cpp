@@ -7,12 +7,11 @@
 
 #include "board.h"
 #include "statsave.h"
+#include "tests/common/statefile.h"
 
 using namespace lgytest;
 
 namespace {
-
-using Bytes = std::vector<UINT8>;
 
 std::string testpath(const char *name)
 {
@@ -21,65 +20,18 @@ std::string testpath(const char *name)
     return top + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
-Bytes readbytes(const std::string &path)
-{
-    Bytes data;
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (fp == nullptr) {
-        return data;
-    }
-    UINT8 buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
-        data.insert(data.end(), buf, buf + n);
-    }
-    std::fclose(fp);
-    return data;
-}
-
-void writebytes(const std::string &path, const Bytes &data)
-{
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), fp), data.size());
-    std::fclose(fp);
-}
-
-UINT32 rd32(const Bytes &b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((UINT32)b[at + 3] << 24);
-}
-
-// Offset of a section's data in the file (48-byte head, 16-byte section
-// headers, sections padded to 16 bytes); its size through *size.
+// Offset of a section's data in the file; its size through *size.
 size_t section(const Bytes &f, const char *name, UINT32 *size)
 {
-    size_t pos = 48;
-    while (pos + 16 <= f.size()) {
-        const UINT32 n = rd32(f, pos + 12);
-        if (std::strncmp(reinterpret_cast<const char *>(&f[pos]), name, 10) == 0) {
-            *size = n;
-            return pos + 16;
-        }
-        pos += 16 + ((n + 15) & ~15u);
+    STATEFILE sf = split(f);
+    if (!sf.has(name)) {
+        ADD_FAILURE() << "no section " << name;
+        *size = 0;
+        return 0;
     }
-    ADD_FAILURE() << "no section " << name;
-    *size = 0;
-    return 0;
-}
-
-int save(const std::string &path)
-{
-    statsave_save(path.c_str());
-    g_u8ControlState = 0;
-    return statsave_save_d();
-}
-
-int load(const std::string &path)
-{
-    statsave_load(path.c_str());
-    g_u8ControlState = 0;
-    return statsave_load_d();
+    const SECTION &s = sf[name];
+    *size = (UINT32)s.data.size();
+    return s.offset + 16;
 }
 
 TEST_F(Board, StateSections)
@@ -89,7 +41,7 @@ TEST_F(Board, StateSections)
     const std::vector<UINT8> f = frame(MAC, 100);
     lgy98_recieve_packet(f.data(), 100);
     const std::string good = testpath("good.sav");
-    ASSERT_EQ(save(good), 0);
+    ASSERT_EQ(state_save(good), 0);
     const Bytes file = readbytes(good);
     UINT32 size;
     const size_t at = section(file, "LGY98", &size);
@@ -111,7 +63,7 @@ TEST_F(Board, StateSections)
     // a second frame, then back to the saved ring
     lgy98_recieve_packet(f.data(), 100);
     EXPECT_EQ(page1(7), 0x48);
-    ASSERT_EQ(load(good), 0);
+    ASSERT_EQ(state_load(good), 0);
     EXPECT_EQ(lgy98.isr & 0x80, 0x80);   // the bind reset the controller
     EXPECT_EQ(page1(7), 0x47);
     EXPECT_EQ(lgy98.mem[0x4604 + 6], 7);
@@ -139,7 +91,7 @@ TEST_F(Board, StateSections)
         UINT32 s;
         c.spoil(b, section(b, "LGY98", &s), section(b, "LGY98CFG", &s));
         writebytes(crafted, b);
-        EXPECT_EQ(load(crafted), STATFLAG_FAILURE) << c.what;
+        EXPECT_EQ(state_load(crafted), STATFLAG_FAILURE) << c.what;
         EXPECT_TRUE(std::equal(mem.begin(), mem.end(), lgy98.mem)) << c.what;
         EXPECT_EQ(page1(7), curr) << c.what;
     }
@@ -153,7 +105,7 @@ TEST_F(Board, StateSections)
     b[r + 35] = 0xfe;   // current page FEh
     b[r + 12] = 0x46;
     writebytes(crafted, b);
-    ASSERT_EQ(load(crafted), 0);
+    ASSERT_EQ(state_load(crafted), 0);
     const std::vector<UINT8> mem(lgy98.mem, lgy98.mem + LGY98_MEMSIZE);
     lgy98_recieve_packet(f.data(), 100);
     EXPECT_TRUE(std::equal(mem.begin(), mem.end(), lgy98.mem));

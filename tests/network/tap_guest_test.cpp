@@ -22,6 +22,7 @@
 
 #include "board.h"
 #include "tapns.h"
+#include "tests/common/filebytes.h"
 
 using namespace lgytest;
 
@@ -33,22 +34,6 @@ double cputime()
     rusage u;
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-std::vector<UINT8> load(const char *path)
-{
-    std::vector<UINT8> data;
-    FILE *fp = std::fopen(path, "rb");
-    if (fp == nullptr) {
-        return data;
-    }
-    UINT8 buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
-        data.insert(data.end(), buf, buf + n);
-    }
-    std::fclose(fp);
-    return data;
 }
 
 TEST_F(Board, GuestThroughTap)
@@ -82,7 +67,7 @@ TEST_F(Board, GuestThroughTap)
     ASSERT_TRUE(vq7net_attached());
     ASSERT_TRUE(headless.msgboxes.empty()) << headless.msgboxes[0].text;
 
-    const std::vector<UINT8> image = load(VQ7_GUEST_DIR "/network/lgy98tap.bin");
+    const std::vector<UINT8> image = readbytes(VQ7_GUEST_DIR "/network/lgy98tap.bin");
     ASSERT_EQ(image.size(), 0x10000u);
     std::memcpy(mem + 0xf0000, image.data(), image.size());
     for (int i = 0; i < 200 && mem[0x500] != 1; i++) {

@@ -22,10 +22,9 @@
 #include "diskimage/fddfile.h"
 #include "io/dmac.h"
 #include "sound/sound.h"
+#include "tests/common/statefile.h"
 
 namespace {
-
-using Bytes = std::vector<UINT8>;
 
 const std::string top = std::string(VQ7_BINARY_DIR) + "/statsave_test";
 
@@ -38,94 +37,11 @@ std::string testdir()
     return d;
 }
 
-Bytes readbytes(const std::string &path)
-{
-    Bytes data;
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (fp == nullptr) {
-        return data;
-    }
-    UINT8 buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
-        data.insert(data.end(), buf, buf + n);
-    }
-    std::fclose(fp);
-    return data;
-}
-
-void writebytes(const std::string &path, const Bytes &data)
-{
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr) << path;
-    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), fp), data.size());
-    std::fclose(fp);
-}
-
-UINT32 rd32(const Bytes &b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((UINT32)b[at + 3] << 24);
-}
-
 void wr32(Bytes &b, size_t at, UINT32 v)
 {
     for (int i = 0; i < 4; i++) {
         b[at + i] = (UINT8)(v >> (i * 8));
     }
-}
-
-// A file as its sections, read with the layout of the file format alone.
-struct SECTION {
-    std::string name;
-    UINT16 ver;
-    Bytes data;
-    size_t offset;      // of the header in the file
-};
-
-struct STATEFILE {
-    Bytes head;
-    std::vector<SECTION> sections;
-
-    SECTION &operator[](const char *name)
-    {
-        for (SECTION &s : sections) {
-            if (s.name == name) {
-                return s;
-            }
-        }
-        ADD_FAILURE() << "no section " << name;
-        return sections.back();
-    }
-    bool has(const char *name) const
-    {
-        for (const SECTION &s : sections) {
-            if (s.name == name) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-STATEFILE split(const Bytes &f)
-{
-    STATEFILE sf;
-    sf.head.assign(f.begin(), f.begin() + 48);
-    size_t pos = 48;
-    while (pos + 16 <= f.size()) {
-        SECTION s;
-        s.offset = pos;
-        s.name.assign(reinterpret_cast<const char *>(&f[pos]), strnlen(reinterpret_cast<const char *>(&f[pos]), 10));
-        s.ver = (UINT16)(f[pos + 10] | (f[pos + 11] << 8));
-        const UINT32 size = rd32(f, pos + 12);
-        s.data.assign(f.begin() + pos + 16, f.begin() + pos + 16 + size);
-        pos += 16 + ((size + 15) & ~15u);
-        sf.sections.push_back(s);
-        if (s.name == "TERMINATE") {
-            break;
-        }
-    }
-    return sf;
 }
 
 Bytes join(const STATEFILE &sf)
@@ -159,20 +75,6 @@ std::string changed(const Bytes &a, const Bytes &b)
     return names;
 }
 
-int save(const std::string &path)
-{
-    statsave_save(path.c_str());
-    g_u8ControlState = 0;
-    return statsave_save_d();
-}
-
-int load(const std::string &path)
-{
-    statsave_load(path.c_str());
-    g_u8ControlState = 0;
-    return statsave_load_d();
-}
-
 // A machine booted from a floppy that runs the round-trip guest.
 class StateFile : public ::testing::Test {
 protected:
@@ -202,7 +104,7 @@ protected:
             pccore_exec(TRUE);
         }
         good = dir + "/good.sav";
-        ASSERT_EQ(save(good), 0);
+        ASSERT_EQ(state_save(good), 0);
         file = readbytes(good);
         ASSERT_GT(file.size(), 48u);
     }
@@ -212,7 +114,7 @@ protected:
     Bytes now()
     {
         const std::string path = dir + "/now.sav";
-        EXPECT_EQ(save(path), 0);
+        EXPECT_EQ(state_save(path), 0);
         return readbytes(path);
     }
 
@@ -294,7 +196,7 @@ TEST_F(StateFile, CheckerFindings)
     const std::string shortcore = dir + "/shortcore.sav";
     writebytes(shortcore, join(sf));
     EXPECT_EQ(statsave_check(shortcore.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS);
-    EXPECT_EQ(load(shortcore), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(shortcore), STATFLAG_SUCCESS);
     EXPECT_EQ(pccore.maxmultiple, pccore.multiple);
 
     // an unknown section is skipped with a warning, by checker and loader
@@ -303,7 +205,7 @@ TEST_F(StateFile, CheckerFindings)
     const std::string unknown = dir + "/unknown.sav";
     writebytes(unknown, join(sf));
     EXPECT_EQ(statsave_check(unknown.c_str(), buf, sizeof(buf)), STATFLAG_WARNING);
-    EXPECT_EQ(load(unknown), STATFLAG_WARNING);
+    EXPECT_EQ(state_load(unknown), STATFLAG_WARNING);
 
     // a changed floppy image, then a missing one
     struct utimbuf t = {1000000000, 1000000000};
@@ -391,17 +293,17 @@ TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
         c.spoil(sf);
         const std::string path = dir + "/crafted.sav";
         writebytes(path, join(sf));
-        EXPECT_EQ(load(path), STATFLAG_FAILURE) << c.what;
+        EXPECT_EQ(state_load(path), STATFLAG_FAILURE) << c.what;
         EXPECT_EQ(changed(before, now()), "") << c.what << ": the machine changed";
     }
     // a file cut short, and a section that claims more than the file holds
     Bytes cut(file.begin(), file.begin() + (long)(file.size() / 2));
     writebytes(dir + "/cut.sav", cut);
-    EXPECT_EQ(load(dir + "/cut.sav"), STATFLAG_FAILURE);
+    EXPECT_EQ(state_load(dir + "/cut.sav"), STATFLAG_FAILURE);
     Bytes big = file;
     wr32(big, 48 + 12, 0x7fffffff);
     writebytes(dir + "/big.sav", big);
-    EXPECT_EQ(load(dir + "/big.sav"), STATFLAG_FAILURE);
+    EXPECT_EQ(state_load(dir + "/big.sav"), STATFLAG_FAILURE);
     EXPECT_TRUE(now() == before);
 }
 
@@ -416,16 +318,16 @@ TEST_F(StateFile, SoundStreamGoesOnFromTheSavedPosition)
     for (int f = 0; f < 3; f++) {
         pccore_exec(TRUE);
     }
-    EXPECT_EQ(load(good), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(good), STATFLAG_SUCCESS);
     EXPECT_EQ(soundcfg.lastclock, saved);
 
     wr32(beep, 40, saved - 0x40000000u);
     writebytes(dir + "/far.sav", join(sf));
-    EXPECT_EQ(load(dir + "/far.sav"), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(dir + "/far.sav"), STATFLAG_SUCCESS);
     EXPECT_EQ(soundcfg.lastclock, (UINT32)CPU_CLOCKCOUNT);
     wr32(beep, 40, saved + 1000);
     writebytes(dir + "/ahead.sav", join(sf));
-    EXPECT_EQ(load(dir + "/ahead.sav"), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(dir + "/ahead.sav"), STATFLAG_SUCCESS);
     EXPECT_EQ(soundcfg.lastclock, (UINT32)CPU_CLOCKCOUNT);
 }
 
@@ -446,7 +348,7 @@ TEST_F(StateFile, UnknownEventCallbackIsNotScheduled)
     // the checker does not read the events; the loader warns of the one it leaves out
     char buf[256];
     EXPECT_EQ(statsave_check(path.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS);
-    EXPECT_EQ(load(path), STATFLAG_WARNING);
+    EXPECT_EQ(state_load(path), STATFLAG_WARNING);
     EXPECT_FALSE(nevent_iswork(NEVENT_ITIMER));
 }
 
@@ -455,11 +357,11 @@ TEST_F(StateFile, FailedSaveKeepsThePreviousFile)
     // a DMA callback without an identifier cannot be written
     const DMAOUT keep = dmac.dmach[0].proc.outproc;
     dmac.dmach[0].proc.outproc = [](UINT8) {};
-    EXPECT_EQ(save(good), STATFLAG_FAILURE);
+    EXPECT_EQ(state_save(good), STATFLAG_FAILURE);
     dmac.dmach[0].proc.outproc = keep;
     EXPECT_TRUE(readbytes(good) == file);
     // nor can a file in a folder that does not exist
-    EXPECT_EQ(save(dir + "/no/such/folder/x.sav"), STATFLAG_FAILURE);
+    EXPECT_EQ(state_save(dir + "/no/such/folder/x.sav"), STATFLAG_FAILURE);
 }
 
 // Real saves as the seeds of the state reader's fuzzer.
@@ -473,7 +375,7 @@ TEST_F(StateFile, FuzzCorpus)
     writebytes(std::string(corpus) + "/running.sav", file);
     vq7cfg.EXTMEM = 0;
     pccore_reset();
-    ASSERT_EQ(save(std::string(corpus) + "/reset.sav"), 0);
+    ASSERT_EQ(state_save(std::string(corpus) + "/reset.sav"), 0);
 }
 
 TEST_F(StateFile, LoadRestoresTheSavedMachine)
@@ -482,17 +384,17 @@ TEST_F(StateFile, LoadRestoresTheSavedMachine)
         pccore_exec(TRUE);
     }
     ASSERT_FALSE(now() == file);
-    EXPECT_EQ(load(good), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(good), STATFLAG_SUCCESS);
     EXPECT_TRUE(now() == file);
 
     // the x87 registers come back as saved, not as a reset leaves them
     i386core.s.fpu_regs.control = 0x0262;
     i386core.s.fpu_regs.status = 0x3801;
     const std::string x87 = dir + "/x87.sav";
-    ASSERT_EQ(save(x87), 0);
+    ASSERT_EQ(state_save(x87), 0);
     pccore_reset();
     ASSERT_NE(i386core.s.fpu_regs.control, 0x0262);
-    EXPECT_EQ(load(x87), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(x87), STATFLAG_SUCCESS);
     EXPECT_EQ(i386core.s.fpu_regs.control, 0x0262);
     EXPECT_EQ(i386core.s.fpu_regs.status, 0x3801);
 }

@@ -10,6 +10,7 @@
 #include "keystat.h"
 #include "pccore.h"
 #include "surface.h"
+#include "tests/common/keysent.h"
 #include "tests/common/testtmp.h"
 
 namespace {
@@ -23,25 +24,13 @@ protected:
         keystat_initialize();
         keyboard_reset(&vq7cfg);
         softkbd_initialize();
-        sent();
+        keysent();
     }
 
     void TearDown() override
     {
         softkbd_up();
         softkbd_deinitialize();
-    }
-
-    // The key bytes handed to the keyboard controller since the last call.
-    static std::vector<UINT8> sent(void)
-    {
-        std::vector<UINT8> bytes;
-        for (UINT i = 0; i < keybrd.buffers; i++) {
-            bytes.push_back(keybrd.buf[(keybrd.bufpos + i) % KEYBRD_BUFFERS]);
-        }
-        keybrd.buffers = 0;
-        keybrd.bufpos = 0;
-        return bytes;
     }
 
     TestTmpDir tmp;
@@ -109,17 +98,17 @@ TEST_F(SoftKbd, PressesSendTheKeyUnderThePointer)
         EXPECT_EQ(softkbd.key, (c.code < 0) ? 0xff : c.code);
         softkbd_up();
         if (c.code < 0) {
-            EXPECT_EQ(sent(), B{});
+            EXPECT_EQ(keysent(), B{});
         } else if (c.code == 0xf1 || c.code == 0xf2) {
             // a lock key (71h, 72h) toggles: pressed now, released by the next press
-            EXPECT_EQ(sent(), B{(UINT8)(c.code & 0x7f)});
+            EXPECT_EQ(keysent(), B{(UINT8)(c.code & 0x7f)});
             softkbd_down(c.x, c.y);
             softkbd_up();
-            EXPECT_EQ(sent(), B{(UINT8)c.code});
+            EXPECT_EQ(keysent(), B{(UINT8)c.code});
         } else if (c.code < 0x70) {
-            EXPECT_EQ(sent(), (B{(UINT8)c.code, (UINT8)(c.code | 0x80)}));
+            EXPECT_EQ(keysent(), (B{(UINT8)c.code, (UINT8)(c.code | 0x80)}));
         } else {
-            sent();     // the key-state module maps these keys its own way
+            keysent();     // the key-state module maps these keys its own way
         }
     }
 }
@@ -128,11 +117,11 @@ TEST_F(SoftKbd, SecondPressReleasesTheFirst)
 {
     softkbd_down(26, 40);   // Q
     softkbd_down(30, 55);   // A
-    EXPECT_EQ(sent(), (B{0x10, 0x90, 0x1d}));
+    EXPECT_EQ(keysent(), (B{0x10, 0x90, 0x1d}));
     softkbd_up();
-    EXPECT_EQ(sent(), (B{0x9d}));
+    EXPECT_EQ(keysent(), (B{0x9d}));
     softkbd_up();
-    EXPECT_EQ(sent(), B{});
+    EXPECT_EQ(keysent(), B{});
 }
 
 TEST_F(SoftKbd, LampCommandRedrawsOnlyTheLamps)

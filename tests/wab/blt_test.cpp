@@ -52,6 +52,13 @@ void start(void)
     wab_gr(0x31, 0x02);
 }
 
+// Programs the operation and starts it.
+void blt(const Blt &b)
+{
+    program(b);
+    start();
+}
+
 class WabBlt : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,14 +85,8 @@ protected:
 
 TEST_F(WabBlt, ForwardCopy)
 {
-    Blt b;
-    b.width = 16;
-    b.height = 2;
-    b.dstpitch = b.srcpitch = 1024;
-    b.dst = 0x100000;
-    b.src = 0x0010;
-    program(b);
-    start();
+    Blt b{.width = 16, .height = 2, .dstpitch = 1024, .srcpitch = 1024, .dst = 0x100000, .src = 0x0010};
+    blt(b);
     for (int y = 0; y < 2; y++) {
         EXPECT_EQ(0, std::memcmp(vram() + 0x100000 + y * 1024, before.data() + 0x10 + y * 1024, 16)) << y;
     }
@@ -95,15 +96,10 @@ TEST_F(WabBlt, ForwardCopy)
 
 TEST_F(WabBlt, BackwardCopyRunsFromTheLastByte)
 {
-    Blt b;
-    b.width = 16;
-    b.height = 2;
-    b.dstpitch = b.srcpitch = 1024;
-    b.mode = 0x01;
-    b.src = 0x0010 + 1024 + 15;      // last byte of the source rectangle
-    b.dst = 0x0020 + 1024 + 15;      // the destination next to it
-    program(b);
-    start();
+    // from the last byte of the source rectangle to the destination next to it
+    Blt b{.width = 16, .height = 2, .dstpitch = 1024, .srcpitch = 1024, .dst = 0x0020 + 1024 + 15,
+          .src = 0x0010 + 1024 + 15, .mode = 0x01};
+    blt(b);
     for (int y = 0; y < 2; y++) {
         EXPECT_EQ(0, std::memcmp(vram() + 0x20 + y * 1024, before.data() + 0x10 + y * 1024, 16)) << y;
     }
@@ -112,14 +108,8 @@ TEST_F(WabBlt, BackwardCopyRunsFromTheLastByte)
 
 TEST_F(WabBlt, ProcessorToVideoLineByLine)
 {
-    Blt b;
-    b.width = 10;
-    b.height = 2;
-    b.dstpitch = 1024;
-    b.dst = 0x100000;
-    b.mode = 0x04;
-    program(b);
-    start();
+    Blt b{.width = 10, .height = 2, .dstpitch = 1024, .dst = 0x100000, .mode = 0x04};
+    blt(b);
     EXPECT_EQ(cirrusvga.cirrus_srcptr_end, 12u);
     EXPECT_EQ(cirrusvga.cirrus_srccounter, 24u);
     for (int i = 0; i < 12; i++) {
@@ -145,14 +135,8 @@ TEST_F(WabBlt, ProcessorToVideoLineByLine)
 
 TEST_F(WabBlt, ColourExpansionLineSizes)
 {
-    Blt b;
-    b.width = 100;
-    b.height = 1;
-    b.dstpitch = 1024;
-    b.dst = 0x100000;
-    b.mode = 0x84;
-    program(b);
-    start();
+    Blt b{.width = 100, .height = 1, .dstpitch = 1024, .dst = 0x100000, .mode = 0x84};
+    blt(b);
     EXPECT_EQ(cirrusvga.cirrus_srcptr_end, 13u);
     wab_gr(0x31, 0x04);
     wab_gr(0x31, 0x00);     // reset released: ends the transfer here
@@ -170,12 +154,7 @@ TEST_F(WabBlt, ColourExpansionLineSizes)
 
 TEST_F(WabBlt, PatternExpansionFromTheProcessorTakesEightBytes)
 {
-    Blt b;
-    b.width = 16;
-    b.height = 4;
-    b.dstpitch = 1024;
-    b.dst = 0x100000;
-    b.mode = 0xc4;
+    Blt b{.width = 16, .height = 4, .dstpitch = 1024, .dst = 0x100000, .mode = 0xc4};
     program(b);
     wab_gr(0x01, 0x11);
     wab_gr(0x00, 0x22);
@@ -205,16 +184,8 @@ TEST_F(WabBlt, ColourExpansionFromVideoMemory)
     wab_gr(0x10, 0x44);
     wab_gr(0x01, 0x11);
     wab_gr(0x11, 0x33);
-    Blt b;
-    b.width = 32;
-    b.height = 2;
-    b.dstpitch = 1024;
-    b.srcpitch = 1;
-    b.dst = 0x100000;
-    b.src = 0x2000;
-    b.mode = 0x90;
-    program(b);
-    start();
+    Blt b{.width = 32, .height = 2, .dstpitch = 1024, .srcpitch = 1, .dst = 0x100000, .src = 0x2000, .mode = 0x90};
+    blt(b);
     for (int y = 0; y < 2; y++) {
         for (int x = 0; x < 16; x++) {
             const int bit = y * 16 + x;
@@ -229,12 +200,7 @@ TEST_F(WabBlt, ColourExpansionFromVideoMemory)
 
 TEST_F(WabBlt, TransparentCopyAt24BitsIsRefused)
 {
-    Blt b;
-    b.width = 30;
-    b.height = 2;
-    b.dstpitch = b.srcpitch = 1024;
-    b.dst = 0x100000;
-    b.mode = 0x28;
+    Blt b{.width = 30, .height = 2, .dstpitch = 1024, .srcpitch = 1024, .dst = 0x100000, .mode = 0x28};
     program(b);
     testing::internal::CaptureStdout();
     start();
@@ -254,14 +220,8 @@ TEST_F(WabBlt, SolidFillOfTheGd5446)
     EXPECT_EQ(cirrusvga.gr[0x33], 0x04);
     wab_gr(0x01, 0x77);
     std::memset(vram() + 0x1000, 0, 0x2000);
-    Blt b;
-    b.width = 8;
-    b.height = 3;
-    b.dstpitch = 0x100;
-    b.dst = 0x1000;
-    b.mode = 0xc0;
-    program(b);
-    start();
+    Blt b{.width = 8, .height = 3, .dstpitch = 0x100, .dst = 0x1000, .mode = 0xc0};
+    blt(b);
     for (int y = 0; y < 3; y++) {
         for (int x = 0; x < 10; x++) {
             EXPECT_EQ(vram()[0x1000 + y * 0x100 + x], x < 8 ? 0x77 : 0x00) << x << "," << y;
@@ -293,12 +253,7 @@ TEST_F(WabBlt, UnlistedCodesLeaveVideoMemory)
 
 TEST_F(WabBlt, ResetReleaseRunsOneOperation)
 {
-    Blt b;
-    b.width = 4;
-    b.height = 1;
-    b.dstpitch = b.srcpitch = 1024;
-    b.dst = 0x100000;
-    b.src = 0x10;
+    Blt b{.width = 4, .height = 1, .dstpitch = 1024, .srcpitch = 1024, .dst = 0x100000, .src = 0x10};
     program(b);
     wab_gr(0x31, 0x04);
     EXPECT_EQ(changed(), 0u);
@@ -309,12 +264,7 @@ TEST_F(WabBlt, ResetReleaseRunsOneOperation)
 
 TEST_F(WabBlt, AutoStartAndMemoryMappedRegisters)
 {
-    Blt b;
-    b.width = 4;
-    b.height = 1;
-    b.dstpitch = b.srcpitch = 1024;
-    b.dst = 0x100000;
-    b.src = 0x10;
+    Blt b{.width = 4, .height = 1, .dstpitch = 1024, .srcpitch = 1024, .dst = 0x100000, .src = 0x10};
     program(b);
     EXPECT_EQ(cirrus_mmio_blt_read(&cirrusvga, 0x13), 0xff);
     EXPECT_EQ(cirrus_mmio_blt_read(&cirrusvga, 0x19), 0xff);
@@ -333,65 +283,37 @@ TEST_F(WabBlt, AutoStartAndMemoryMappedRegisters)
 TEST_F(WabBlt, OperationsLeavingTheBuffersAreRefused)
 {
     // backward rows below address 0
-    Blt b;
-    b.width = 64;
-    b.height = 2;
-    b.dstpitch = b.srcpitch = 1024;
-    b.mode = 0x01;
-    b.src = 1024 + 63;
-    b.dst = 1024 + 10;      // the first row would run 53 bytes below 0
-    program(b);
-    start();
+    // the first row of the destination would run 53 bytes below 0
+    Blt b{.width = 64, .height = 2, .dstpitch = 1024, .srcpitch = 1024, .dst = 1024 + 10, .src = 1024 + 63,
+          .mode = 0x01};
+    blt(b);
     EXPECT_EQ(changed(), 0u);
     EXPECT_EQ(gr(0x31) & 0x03, 0);
 
     // colour expansion reads its bits on, past the end of video memory
-    b = Blt{};
-    b.width = 8192;
-    b.height = 8192;
-    b.dstpitch = 1;
-    b.srcpitch = 1;
-    b.dst = 0;
-    b.src = 0x300000;       // 8192 rows of 1024 bytes: 8 MB from here
-    b.mode = 0x80;
-    program(b);
-    start();
+    // 8192 rows of 1024 bytes: 8 MB from the source address
+    b = Blt{.width = 8192, .height = 8192, .dstpitch = 1, .srcpitch = 1, .dst = 0, .src = 0x300000, .mode = 0x80};
+    blt(b);
     EXPECT_EQ(changed(), 0u);
 
     // a backward copy with the processor
-    b = Blt{};
-    b.width = 16;
-    b.height = 2;
-    b.dstpitch = 1024;
-    b.dst = 0x100000 + 15;
-    b.mode = 0x05;
-    program(b);
-    start();
+    b = Blt{.width = 16, .height = 2, .dstpitch = 1024, .dst = 0x100000 + 15, .mode = 0x05};
+    blt(b);
     EXPECT_EQ(cirrusvga.cirrus_srcptr, cirrusvga.cirrus_srcptr_end);
     EXPECT_EQ(gr(0x31) & 0x03, 0);
 
     // video to processor at 24 bits: the last pixel would pass the buffer
-    b = Blt{};
-    b.width = 8192;
-    b.height = 1;
-    b.srcpitch = 8192;
-    b.mode = 0xa2;          // colour expansion into the buffer
-    program(b);
-    start();
+    // colour expansion into the buffer
+    b = Blt{.width = 8192, .height = 1, .srcpitch = 8192, .mode = 0xa2};
+    blt(b);
     EXPECT_EQ(cirrusvga.cirrus_srcptr, cirrusvga.cirrus_srcptr_end);
     EXPECT_EQ(changed(), 0u);
 }
 
 TEST_F(WabBlt, VideoToProcessor)
 {
-    Blt b;
-    b.width = 4;
-    b.height = 2;
-    b.srcpitch = 1024;
-    b.src = 0x0100;
-    b.mode = 0x02;
-    program(b);
-    start();
+    Blt b{.width = 4, .height = 2, .srcpitch = 1024, .src = 0x0100, .mode = 0x02};
+    blt(b);
     std::vector<UINT8> got;
     for (int i = 0; i < 8; i++) {
         got.push_back(cirrus_windowfn.linear_bitblt_readb(0));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pccore.h"
 #include "x/gtk2/gtk_main.h"
 
 namespace {
@@ -186,6 +187,33 @@ DLG_NOTEBOOK dlg_notebook_new(const char *title, guint border)
 void dlg_notebook_page(const DLG_NOTEBOOK &d, GtkWidget *page, const char *tab)
 {
     gtk_notebook_append_page(GTK_NOTEBOOK(d.notebook), page, gtk_label_new(tab));
+}
+
+GtkWidget *dlg_page_table(GtkWidget **page, guint rows, guint cols, guint rowspacing, guint colspacing)
+{
+    *page = gtk_vbox_new(FALSE, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(*page), 5);
+    GtkWidget *table = gtk_table_new(rows, cols, FALSE);
+    gtk_table_set_row_spacings(GTK_TABLE(table), rowspacing);
+    gtk_table_set_col_spacings(GTK_TABLE(table), colspacing);
+    gtk_box_pack_start(GTK_BOX(*page), table, FALSE, FALSE, 0);
+    return table;
+}
+
+GtkWidget *dlg_notebook_column(const DLG_NOTEBOOK &d, const char *tab)
+{
+    GtkWidget *page = gtk_vbox_new(FALSE, 2);
+    gtk_container_set_border_width(GTK_CONTAINER(page), 5);
+    dlg_notebook_page(d, page, tab);
+    return page;
+}
+
+void dlg_ok_done(gpointer window, bool changed)
+{
+    if (changed) {
+        sys_updates |= SYS_UPDATECFG;
+    }
+    gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 void dlg_notebook_show(const DLG_NOTEBOOK &d, GCallback ok)

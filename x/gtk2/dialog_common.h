@@ -64,6 +64,10 @@ bool dlg_check_active(GtkWidget *check);
 // Sets a check button by emitting "clicked" only when its state differs.
 void dlg_check_click_to(GtkWidget *check, bool active);
 
+// The end of an OK handler: marks the configuration for writing when changed,
+// then closes the window.
+void dlg_ok_done(gpointer window, bool changed);
+
 // Stock OK button, the window's default, calling ok(button, window); stock
 // Cancel button destroying the window.
 GtkWidget *dlg_ok_button(GtkWidget *window, GCallback ok);
@@ -79,6 +83,11 @@ struct DLG_NOTEBOOK {
 };
 DLG_NOTEBOOK dlg_notebook_new(const char *title, guint border);
 void dlg_notebook_page(const DLG_NOTEBOOK &d, GtkWidget *page, const char *tab);
+// A notebook page (5 pixels around it, given through *page) holding at its
+// top a table of the spacings given.
+GtkWidget *dlg_page_table(GtkWidget **page, guint rows, guint cols, guint rowspacing, guint colspacing);
+// A new page of d: a column (spacing 2) with 5 pixels around it.
+GtkWidget *dlg_notebook_column(const DLG_NOTEBOOK &d, const char *tab);
 // Adds the OK and Cancel row (spacing 5, 5 pixels around it) and shows the window.
 void dlg_notebook_show(const DLG_NOTEBOOK &d, GCallback ok);
 

@@ -150,15 +150,33 @@ void ok_button_clicked(GtkButton *b, gpointer window)
     gtk_widget_destroy(GTK_WIDGET(window));
 }
 
-GtkWidget *cpu_frame(void)
+// A frame holding a column (spacing 2, 5 pixels around it), given through *vbox.
+GtkWidget *framed_column(const char *title, GtkWidget **vbox)
 {
-    GtkWidget *frame = gtk_frame_new("CPU");
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 2);
-    gtk_container_set_border_width(GTK_CONTAINER(vbox), 5);
-    gtk_container_add(GTK_CONTAINER(frame), vbox);
+    GtkWidget *frame = gtk_frame_new(title);
+    *vbox = gtk_vbox_new(FALSE, 2);
+    gtk_container_set_border_width(GTK_CONTAINER(*vbox), 5);
+    gtk_container_add(GTK_CONTAINER(frame), *vbox);
+    return frame;
+}
 
+// A row at the end of vbox, led by label when there is one.
+GtkWidget *row(GtkWidget *vbox, const char *label = nullptr)
+{
     GtkWidget *hbox = gtk_hbox_new(FALSE, 3);
     gtk_box_pack_start(GTK_BOX(vbox), hbox, FALSE, FALSE, 0);
+    if (label != nullptr) {
+        gtk_box_pack_start(GTK_BOX(hbox), gtk_label_new(label), FALSE, FALSE, 3);
+    }
+    return hbox;
+}
+
+GtkWidget *cpu_frame(void)
+{
+    GtkWidget *vbox;
+    GtkWidget *frame = framed_column("CPU", &vbox);
+
+    GtkWidget *hbox = row(vbox);
     baseclock_combo = dlg_combo_new(baseclock_str, NELEMENTS(baseclock_str), 128);
     gtk_box_pack_start(GTK_BOX(hbox), baseclock_combo, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(hbox), gtk_label_new("x"), FALSE, FALSE, 5);
@@ -190,9 +208,7 @@ GtkWidget *cpu_frame(void)
     clock_changed(nullptr, clock_label);
 
 #if !defined(VQ7_I286)
-    GtkWidget *tbox = gtk_hbox_new(FALSE, 3);
-    gtk_box_pack_start(GTK_BOX(vbox), tbox, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(tbox), gtk_label_new("Type"), FALSE, FALSE, 3);
+    GtkWidget *tbox = row(vbox, "Type");
     cputype_combo = dlg_combo_new(cputype_str, NELEMENTS(cputype_str), 192);
     gtk_box_pack_start(GTK_BOX(tbox), cputype_combo, FALSE, FALSE, 0);
     const int id = GetCpuTypeIndex();
@@ -210,12 +226,9 @@ GtkWidget *cpu_frame(void)
 
 GtkWidget *arch_frame(void)
 {
-    GtkWidget *frame = gtk_frame_new("Architecture");
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 2);
-    gtk_container_set_border_width(GTK_CONTAINER(vbox), 5);
-    gtk_container_add(GTK_CONTAINER(frame), vbox);
-    GtkWidget *hbox = gtk_hbox_new(FALSE, 3);
-    gtk_box_pack_start(GTK_BOX(vbox), hbox, FALSE, FALSE, 0);
+    GtkWidget *vbox;
+    GtkWidget *frame = framed_column("Architecture", &vbox);
+    GtkWidget *hbox = row(vbox);
 
     size_t chosen = NELEMENTS(architecture);
     for (size_t i = 0; i < NELEMENTS(architecture); i++) {
@@ -246,14 +259,10 @@ GtkWidget *arch_frame(void)
 
 GtkWidget *sound_frame(void)
 {
-    GtkWidget *frame = gtk_frame_new("Sound");
-    GtkWidget *vbox = gtk_vbox_new(FALSE, 2);
-    gtk_container_set_border_width(GTK_CONTAINER(vbox), 5);
-    gtk_container_add(GTK_CONTAINER(frame), vbox);
+    GtkWidget *vbox;
+    GtkWidget *frame = framed_column("Sound", &vbox);
 
-    GtkWidget *rbox = gtk_hbox_new(FALSE, 3);
-    gtk_box_pack_start(GTK_BOX(vbox), rbox, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(rbox), gtk_label_new("Sampling Rate"), FALSE, FALSE, 3);
+    GtkWidget *rbox = row(vbox, "Sampling Rate");
     rate_combo = dlg_combo_new(samplingrate_str, NELEMENTS(samplingrate_str), 96);
     gtk_box_pack_start(GTK_BOX(rbox), rate_combo, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(rbox), gtk_label_new("kHz"), FALSE, FALSE, 3);
@@ -269,9 +278,7 @@ GtkWidget *sound_frame(void)
         sys_updates |= SYS_UPDATECFG | SYS_UPDATECLOCK;
     }
 
-    GtkWidget *bbox = gtk_hbox_new(FALSE, 3);
-    gtk_box_pack_start(GTK_BOX(vbox), bbox, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bbox), gtk_label_new("Buffer"), FALSE, FALSE, 3);
+    GtkWidget *bbox = row(vbox, "Buffer");
     buffer_entry = gtk_entry_new();
     gtk_widget_set_size_request(buffer_entry, 48, -1);
     gtk_box_pack_start(GTK_BOX(bbox), buffer_entry, FALSE, FALSE, 0);

@@ -46,10 +46,7 @@ void ok_button_clicked(GtkButton *b, gpointer window)
     changed |= dlg_store<UINT8>(vq7cfg.idebios, dlg_check_active(useidebios_checkbutton) ? 1 : 0);
     changed |= dlg_store<UINT8>(vq7cfg.autoidebios, dlg_check_active(autoidebios_checkbutton) ? 1 : 0);
     changed |= dlg_store<UINT8>(vq7cfg.usecdecc, dlg_check_active(usecdecc_checkbutton) ? 1 : 0);
-    if (changed) {
-        sys_updates |= SYS_UPDATECFG;
-    }
-    gtk_widget_destroy(GTK_WIDGET(window));
+    dlg_ok_done(window, changed);
 }
 
 GtkWidget *delay_row(GtkWidget *vbox, const char *label, UINT32 *field)

@@ -38,30 +38,14 @@ void ok_button_clicked(GtkButton *b, gpointer window)
 {
     (void)b;
     bool changed = false;
-    const UINT8 pmm = dlg_check_active(powmng_checkbutton) ? 1 : 0;
-    if (pmm != vq7cfg.vq7netpmm) {
-        vq7cfg.vq7netpmm = pmm;
-        changed = true;
-    }
-    const UINT8 use = dlg_check_active(lgy98_en_checkbutton) ? 1 : 0;
-    if (use != vq7cfg.uselgy98) {
-        vq7cfg.uselgy98 = use;
-        changed = true;
-    }
-    const UINT16 port = port_of(dlg_combo_text(lgy98_ioport_entry));
-    if (port != vq7cfg.lgy98io) {
-        vq7cfg.lgy98io = port;
-        changed = true;
-    }
+    changed |= dlg_store<UINT8>(vq7cfg.vq7netpmm, dlg_check_active(powmng_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT8>(vq7cfg.uselgy98, dlg_check_active(lgy98_en_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT16>(vq7cfg.lgy98io, port_of(dlg_combo_text(lgy98_ioport_entry)));
     const int irq = dlg_combo_index(lgy98_int_entry, lgy98_intr_str, NELEMENTS(lgy98_intr_str));
-    if (irq >= 0 && lgy98_irq[irq] != vq7cfg.lgy98irq) {
-        vq7cfg.lgy98irq = lgy98_irq[irq];
-        changed = true;
+    if (irq >= 0) {
+        changed |= dlg_store<UINT8>(vq7cfg.lgy98irq, lgy98_irq[irq]);
     }
-    if (changed) {
-        sys_updates |= SYS_UPDATECFG;
-    }
-    gtk_widget_destroy(GTK_WIDGET(window));
+    dlg_ok_done(window, changed);
 }
 
 GtkWidget *general_note(void)

@@ -17,25 +17,13 @@ void ok_button_clicked(GtkButton *b, gpointer window)
 {
     (void)b;
     bool changed = false;
-    const UINT8 use = dlg_check_active(enable_checkbutton) ? 1 : 0;
-    if (use != vq7cfg.usepci) {
-        vq7cfg.usepci = use;
-        changed = true;
-    }
-    const UINT8 bios32 = dlg_check_active(bios32_checkbutton) ? 1 : 0;
-    if (bios32 != vq7cfg.pci_bios32) {
-        vq7cfg.pci_bios32 = bios32;
-        changed = true;
-    }
+    changed |= dlg_store<UINT8>(vq7cfg.usepci, dlg_check_active(enable_checkbutton) ? 1 : 0);
+    changed |= dlg_store<UINT8>(vq7cfg.pci_bios32, dlg_check_active(bios32_checkbutton) ? 1 : 0);
     const int pcmc = dlg_combo_index(pcmc_combo, pci_pcmc_type_str, NELEMENTS(pci_pcmc_type_str));
-    if (pcmc >= 0 && pcmc != vq7cfg.pci_pcmc) {
-        vq7cfg.pci_pcmc = static_cast<UINT8>(pcmc);
-        changed = true;
+    if (pcmc >= 0) {
+        changed |= dlg_store<UINT8>(vq7cfg.pci_pcmc, static_cast<UINT8>(pcmc));
     }
-    if (changed) {
-        sys_updates |= SYS_UPDATECFG;
-    }
-    gtk_widget_destroy(GTK_WIDGET(window));
+    dlg_ok_done(window, changed);
 }
 
 }  // namespace
@@ -43,9 +31,7 @@ void ok_button_clicked(GtkButton *b, gpointer window)
 void create_pci_dialog(void)
 {
     const DLG_NOTEBOOK d = dlg_notebook_new("PCI option", 0);
-    GtkWidget *page = gtk_vbox_new(FALSE, 2);
-    gtk_container_set_border_width(GTK_CONTAINER(page), 5);
-    dlg_notebook_page(d, page, "General");
+    GtkWidget *page = dlg_notebook_column(d, "General");
 
     enable_checkbutton = dlg_check_new("Enabled", vq7cfg.usepci != 0);
     gtk_box_pack_start(GTK_BOX(page), enable_checkbutton, FALSE, FALSE, 0);

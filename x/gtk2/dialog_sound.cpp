@@ -80,11 +80,8 @@ GtkWidget *page_new(void)
 
 GtkWidget *create_mixer_note(void)
 {
-    GtkWidget *page = page_new();
-    GtkWidget *table = gtk_table_new(5, 4, FALSE);
-    gtk_table_set_row_spacings(GTK_TABLE(table), 5);
-    gtk_table_set_col_spacings(GTK_TABLE(table), 5);
-    gtk_box_pack_start(GTK_BOX(page), table, FALSE, FALSE, 0);
+    GtkWidget *page;
+    GtkWidget *table = dlg_page_table(&page, 5, 4, 5, 5);
     for (guint i = 0; i < NELEMENTS(mixer_vol_tbl); i++) {
         const MIXERVOL &row = mixer_vol_tbl[i];
         GtkWidget *label = gtk_label_new(row.label);
@@ -99,10 +96,8 @@ GtkWidget *create_mixer_note(void)
 
 GtkWidget *create_pc9801_14_note(void)
 {
-    GtkWidget *page = page_new();
-    GtkWidget *table = gtk_table_new(6, 4, FALSE);
-    gtk_table_set_row_spacings(GTK_TABLE(table), 5);
-    gtk_box_pack_start(GTK_BOX(page), table, FALSE, FALSE, 0);
+    GtkWidget *page;
+    GtkWidget *table = dlg_page_table(&page, 6, 4, 5, 0);
     for (guint i = 0; i < NELEMENTS(snd14_tbl); i++) {
         gtk_table_attach_defaults(GTK_TABLE(table), gtk_label_new(snd14_tbl[i].label), 0, 1, i, i + 1);
         GtkWidget *scale = dlg_slider_new(vq7cfg.vol14[i], 0, 15);
@@ -123,11 +118,8 @@ GtkWidget *nc_combo(guint width)
 
 GtkWidget *create_joypad_note(void)
 {
-    GtkWidget *page = page_new();
-    GtkWidget *table = gtk_table_new(3, 8, FALSE);
-    gtk_table_set_row_spacings(GTK_TABLE(table), 3);
-    gtk_table_set_col_spacings(GTK_TABLE(table), 5);
-    gtk_box_pack_start(GTK_BOX(page), table, FALSE, FALSE, 0);
+    GtkWidget *page;
+    GtkWidget *table = dlg_page_table(&page, 3, 8, 3, 5);
 
     joypad_use_checkbutton = gtk_check_button_new_with_label("Use JoyPad-1");
     gtk_table_attach_defaults(GTK_TABLE(table), joypad_use_checkbutton, 0, 4, 0, 1);

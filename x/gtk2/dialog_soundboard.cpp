@@ -85,17 +85,6 @@ GtkWidget *combo_new(const DLG_CHOICE &list, const char *text)
     return dlg_choice_combo(list, 80, text);
 }
 
-GtkWidget *page_table(GtkWidget **page, guint rows, guint cols)
-{
-    *page = gtk_vbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(*page), 5);
-    GtkWidget *table = gtk_table_new(rows, cols, FALSE);
-    gtk_table_set_row_spacings(GTK_TABLE(table), 5);
-    gtk_table_set_col_spacings(GTK_TABLE(table), 5);
-    gtk_box_pack_start(GTK_BOX(*page), table, FALSE, FALSE, 0);
-    return table;
-}
-
 void cell(GtkWidget *table, GtkWidget *w, guint col, guint row, guint width = 1)
 {
     gtk_table_attach_defaults(GTK_TABLE(table), w, col, col + width, row, row + 1);
@@ -104,6 +93,16 @@ void cell(GtkWidget *table, GtkWidget *w, guint col, guint row, guint width = 1)
 void label_cell(GtkWidget *table, const char *text, guint col, guint row)
 {
     cell(table, gtk_label_new(text), col, row);
+}
+
+// A label at (col, row) and right of it the combo box of list showing text.
+GtkWidget *combo_cell(GtkWidget *table, const char *label, guint col, guint row, const DLG_CHOICE &list,
+                      const char *text, guint width = 1)
+{
+    label_cell(table, label, col, row);
+    GtkWidget *combo = combo_new(list, text);
+    cell(table, combo, col + 1, row, width);
+    return combo;
 }
 
 UINT snd26_get_romaddr(UINT8 opt)
@@ -226,17 +225,11 @@ void spb_default_button_clicked(GtkButton *b, gpointer data)
 GtkWidget *create_pc9801_26_note(void)
 {
     GtkWidget *page;
-    GtkWidget *table = page_table(&page, 2, 4);
+    GtkWidget *table = dlg_page_table(&page, 2, 4, 5, 5);
     const UINT8 opt = vq7cfg.snd26opt;
-    label_cell(table, "I/O port", 0, 0);
-    snd26_ioport_entry = combo_new(port26, (opt & 0x10) ? "0188" : "0088");
-    cell(table, snd26_ioport_entry, 1, 0);
-    label_cell(table, "Interrupt", 2, 0);
-    snd26_int_entry = combo_new(intA, intA_str[opt >> 6]);
-    cell(table, snd26_int_entry, 3, 0);
-    label_cell(table, "ROM", 0, 1);
-    snd26_romaddr_entry = combo_new(romlist, romaddr_text(opt));
-    cell(table, snd26_romaddr_entry, 1, 1);
+    snd26_ioport_entry = combo_cell(table, "I/O port", 0, 0, port26, (opt & 0x10) ? "0188" : "0088");
+    snd26_int_entry = combo_cell(table, "Interrupt", 2, 0, intA, intA_str[opt >> 6]);
+    snd26_romaddr_entry = combo_cell(table, "ROM", 0, 1, romlist, romaddr_text(opt));
     dlg_default_button(page, G_CALLBACK(snd26_default_button_clicked), nullptr, FALSE);
     return page;
 }
@@ -244,18 +237,14 @@ GtkWidget *create_pc9801_26_note(void)
 GtkWidget *create_pc9801_86_note(void)
 {
     GtkWidget *page;
-    GtkWidget *table = page_table(&page, 2, 4);
+    GtkWidget *table = dlg_page_table(&page, 2, 4, 5, 5);
     const UINT8 opt = vq7cfg.snd86opt;
-    label_cell(table, "I/O port", 0, 0);
-    snd86_ioport_entry = combo_new(port86, (opt & 0x01) ? "0188" : "0288");
-    cell(table, snd86_ioport_entry, 1, 0);
+    snd86_ioport_entry = combo_cell(table, "I/O port", 0, 0, port86, (opt & 0x01) ? "0188" : "0288");
     snd86_int_checkbutton = dlg_check_new("Interrupt", (opt & 0x10) != 0);
     cell(table, snd86_int_checkbutton, 2, 0);
     snd86_int_entry = combo_new(intB, intB_str[(opt >> 2) & 3]);
     cell(table, snd86_int_entry, 3, 0);
-    label_cell(table, "Sound ID", 0, 1);
-    snd86_soundid_entry = combo_new(id86, dlg_choice_text(id86, opt >> 5, ""));
-    cell(table, snd86_soundid_entry, 1, 1);
+    snd86_soundid_entry = combo_cell(table, "Sound ID", 0, 1, id86, dlg_choice_text(id86, opt >> 5, ""));
     snd86_rom_checkbutton = dlg_check_new("ROM", (opt & 0x02) != 0);
     cell(table, snd86_rom_checkbutton, 2, 1);
     dlg_default_button(page, G_CALLBACK(snd86_default_button_clicked), nullptr, FALSE);
@@ -265,28 +254,19 @@ GtkWidget *create_pc9801_86_note(void)
 GtkWidget *create_pc9801_118_note(void)
 {
     GtkWidget *page;
-    GtkWidget *table = page_table(&page, 4, 4);
+    GtkWidget *table = dlg_page_table(&page, 4, 4, 5, 5);
     char work[16];
-    label_cell(table, "I/O port", 0, 0);
     snprintf(work, sizeof(work), "%04X", vq7cfg.snd118io);
-    snd118_ioport_entry = combo_new(port118, work);
-    cell(table, snd118_ioport_entry, 1, 0);
-    label_cell(table, "Interrupt(FM)", 2, 0);
-    snd118_int_fm_entry = combo_new(intfm, dlg_choice_text(intfm, vq7cfg.snd118irqf, "INT5 (IRQ12)"));
-    cell(table, snd118_int_fm_entry, 3, 0);
-    label_cell(table, "Sound ID", 0, 1);
+    snd118_ioport_entry = combo_cell(table, "I/O port", 0, 0, port118, work);
+    snd118_int_fm_entry = combo_cell(table, "Interrupt(FM)", 2, 0, intfm,
+                                     dlg_choice_text(intfm, vq7cfg.snd118irqf, "INT5 (IRQ12)"));
     snprintf(work, sizeof(work), "%dx", vq7cfg.snd118id >> 4);
-    snd118_soundid_entry = combo_new(id118, work);
-    cell(table, snd118_soundid_entry, 1, 1);
-    label_cell(table, "Interrupt(PCM)", 2, 1);
-    snd118_int_pcm_entry = combo_new(intpcm, dlg_choice_text(intpcm, vq7cfg.snd118irqp, "INT5 (IRQ12)"));
-    cell(table, snd118_int_pcm_entry, 3, 1);
-    label_cell(table, "DMA", 0, 2);
-    snd118_dma_entry = combo_new(dma118, dlg_choice_text(dma118, vq7cfg.snd118dma, "DMA #3"));
-    cell(table, snd118_dma_entry, 1, 2);
-    label_cell(table, "Interrupt(MIDI)", 2, 2);
-    snd118_int_midi_entry = combo_new(intmidi, vq7cfg.snd118irqm == 10 ? "INT41 (IRQ10)" : "Disable");
-    cell(table, snd118_int_midi_entry, 3, 2);
+    snd118_soundid_entry = combo_cell(table, "Sound ID", 0, 1, id118, work);
+    snd118_int_pcm_entry = combo_cell(table, "Interrupt(PCM)", 2, 1, intpcm,
+                                      dlg_choice_text(intpcm, vq7cfg.snd118irqp, "INT5 (IRQ12)"));
+    snd118_dma_entry = combo_cell(table, "DMA", 0, 2, dma118, dlg_choice_text(dma118, vq7cfg.snd118dma, "DMA #3"));
+    snd118_int_midi_entry = combo_cell(table, "Interrupt(MIDI)", 2, 2, intmidi,
+                                       vq7cfg.snd118irqm == 10 ? "INT41 (IRQ10)" : "Disable");
     snd118_rom_checkbutton = dlg_check_new("ROM", vq7cfg.snd118rom != 0);
     cell(table, snd118_rom_checkbutton, 2, 3);
     dlg_default_button(page, G_CALLBACK(snd118_default_button_clicked), nullptr, FALSE);
@@ -296,18 +276,13 @@ GtkWidget *create_pc9801_118_note(void)
 GtkWidget *create_matex_pcm_note(void)
 {
     GtkWidget *page;
-    GtkWidget *table = page_table(&page, 2, 4);
+    GtkWidget *table = dlg_page_table(&page, 2, 4, 5, 5);
     char work[16];
-    label_cell(table, "Sound ID", 0, 0);
     snprintf(work, sizeof(work), "%dx", vq7cfg.sndwssid >> 4);
-    matex_pcm_soundid_entry = combo_new(id118, work);
-    cell(table, matex_pcm_soundid_entry, 1, 0);
-    label_cell(table, "Interrupt", 2, 0);
-    matex_pcm_int_entry = combo_new(intpcm, dlg_choice_text(intpcm, vq7cfg.sndwssirq, "INT0 (IRQ3)"));
-    cell(table, matex_pcm_int_entry, 3, 0);
-    label_cell(table, "DMA", 0, 1);
-    matex_pcm_dma_entry = combo_new(dma118, dlg_choice_text(dma118, vq7cfg.sndwssdma, "DMA #1"));
-    cell(table, matex_pcm_dma_entry, 1, 1);
+    matex_pcm_soundid_entry = combo_cell(table, "Sound ID", 0, 0, id118, work);
+    matex_pcm_int_entry = combo_cell(table, "Interrupt", 2, 0, intpcm,
+                                     dlg_choice_text(intpcm, vq7cfg.sndwssirq, "INT0 (IRQ3)"));
+    matex_pcm_dma_entry = combo_cell(table, "DMA", 0, 1, dma118, dlg_choice_text(dma118, vq7cfg.sndwssdma, "DMA #1"));
     dlg_default_button(page, G_CALLBACK(matex_pcm_default_button_clicked), nullptr, FALSE);
     return page;
 }
@@ -315,18 +290,13 @@ GtkWidget *create_matex_pcm_note(void)
 GtkWidget *create_sb16_note(void)
 {
     GtkWidget *page;
-    GtkWidget *table = page_table(&page, 2, 4);
+    GtkWidget *table = dlg_page_table(&page, 2, 4, 5, 5);
     char work[16];
-    label_cell(table, "I/O port", 0, 0);
     snprintf(work, sizeof(work), "20%02X", vq7cfg.sndsb16io);
-    sb16_ioport_entry = combo_new(portsb16, work);
-    cell(table, sb16_ioport_entry, 1, 0);
-    label_cell(table, "Interrupt", 2, 0);
-    sb16_int_entry = combo_new(intpcm, dlg_choice_text(intpcm, vq7cfg.sndsb16irq, "INT1 (IRQ5)"));
-    cell(table, sb16_int_entry, 3, 0);
-    label_cell(table, "DMA", 0, 1);
-    sb16_dma_entry = combo_new(dmasb16, vq7cfg.sndsb16dma == 0 ? "DMA #0" : "DMA #3");
-    cell(table, sb16_dma_entry, 1, 1);
+    sb16_ioport_entry = combo_cell(table, "I/O port", 0, 0, portsb16, work);
+    sb16_int_entry = combo_cell(table, "Interrupt", 2, 0, intpcm,
+                                dlg_choice_text(intpcm, vq7cfg.sndsb16irq, "INT1 (IRQ5)"));
+    sb16_dma_entry = combo_cell(table, "DMA", 0, 1, dmasb16, vq7cfg.sndsb16dma == 0 ? "DMA #0" : "DMA #3");
     dlg_default_button(page, G_CALLBACK(sb16_default_button_clicked), nullptr, FALSE);
     return page;
 }
@@ -334,17 +304,11 @@ GtkWidget *create_sb16_note(void)
 GtkWidget *create_spb_note(void)
 {
     GtkWidget *page;
-    GtkWidget *table = page_table(&page, 4, 7);
+    GtkWidget *table = dlg_page_table(&page, 4, 7, 5, 5);
     const UINT8 opt = vq7cfg.spbopt;
-    label_cell(table, "I/O port", 0, 0);
-    spb_ioport_entry = combo_new(port26, (opt & 0x10) ? "0188" : "0088");
-    cell(table, spb_ioport_entry, 1, 0, 2);
-    label_cell(table, "Interrupt", 3, 0);
-    spb_int_entry = combo_new(intA, intA_str[opt >> 6]);
-    cell(table, spb_int_entry, 4, 0, 2);
-    label_cell(table, "ROM", 0, 1);
-    spb_romaddr_entry = combo_new(romlist, romaddr_text(opt));
-    cell(table, spb_romaddr_entry, 1, 1, 2);
+    spb_ioport_entry = combo_cell(table, "I/O port", 0, 0, port26, (opt & 0x10) ? "0188" : "0088", 2);
+    spb_int_entry = combo_cell(table, "Interrupt", 3, 0, intA, intA_str[opt >> 6], 2);
+    spb_romaddr_entry = combo_cell(table, "ROM", 0, 1, romlist, romaddr_text(opt), 2);
     label_cell(table, "VR", 0, 2);
     spb_vr_channel_checkbutton[0] = dlg_check_new("L", (vq7cfg.spb_vrc & 1) != 0);
     cell(table, spb_vr_channel_checkbutton[0], 1, 2);

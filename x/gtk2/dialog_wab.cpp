@@ -67,10 +67,7 @@ void ok_button_clicked(GtkButton *b, gpointer window)
             break;
         }
     }
-    if (changed) {
-        sys_updates |= SYS_UPDATECFG;
-    }
-    gtk_widget_destroy(GTK_WIDGET(window));
+    dlg_ok_done(window, changed);
 }
 
 }  // namespace
@@ -79,9 +76,7 @@ void create_wab_dialog(void)
 {
     const DLG_NOTEBOOK d = dlg_notebook_new("Window Accelerator board option", 0);
 
-    GtkWidget *general = gtk_vbox_new(FALSE, 2);
-    gtk_container_set_border_width(GTK_CONTAINER(general), 5);
-    dlg_notebook_page(d, general, "General");
+    GtkWidget *general = dlg_notebook_column(d, "General");
     wab_useanalogswitchic_checkbutton = dlg_check_new("Use Analog Switch IC (No relay sound)", vq7cfg.wabasw != 0);
     gtk_box_pack_start(GTK_BOX(general), wab_useanalogswitchic_checkbutton, FALSE, FALSE, 0);
     wab_multiwindow_checkbutton = dlg_check_new("Multi Window Mode", vq7wabcfg.multiwindow != 0);
@@ -91,9 +86,7 @@ void create_wab_dialog(void)
     gtk_widget_set_sensitive(wab_multithread_checkbutton, FALSE);
     gtk_box_pack_start(GTK_BOX(general), wab_multithread_checkbutton, FALSE, FALSE, 0);
 
-    GtkWidget *gd = gtk_vbox_new(FALSE, 2);
-    gtk_container_set_border_width(GTK_CONTAINER(gd), 5);
-    dlg_notebook_page(d, gd, "CL-GD54xx");
+    GtkWidget *gd = dlg_notebook_column(d, "CL-GD54xx");
     cl_gd54xx_en_checkbutton = dlg_check_new("Enabled", vq7cfg.usegd5430 != 0);
     gtk_box_pack_start(GTK_BOX(gd), cl_gd54xx_en_checkbutton, FALSE, FALSE, 0);
     GtkWidget *row = gtk_hbox_new(FALSE, 3);

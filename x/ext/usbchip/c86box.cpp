@@ -49,14 +49,6 @@ CC86Box::~CC86Box() {
     deinitialize();
 }
 
-size_t CC86Box::AddRef() {
-    return ++m_nRef;
-}
-
-size_t CC86Box::Release() {
-    return m_nRef ? --m_nRef : 0;
-}
-
 int CC86Box::initialize() {
     if (!m_usb.Open(VID, PID, m_nIndex, PRODUCT)) {
         return USBCHIP_ERR_NODEVICE;
@@ -149,21 +141,12 @@ bool CC86Box::Task() {
     });
 }
 
-int CC86Box::Chip3::reset() {
-    m_sReg.Clear();
-    return m_pC86Box->Reset();
-}
-
 void CC86Box::Chip3::out(UINT nAddr, UINT8 cData) {
     if (nAddr < CRegisterShadow::SIZE) {
-        m_sReg.ReplayIfLost(m_pC86Box->LostPackets(), [this](UINT a, UINT8 d) { m_pC86Box->Out(m_nDevId, a, d); });
+        m_sReg.ReplayIfLost(m_pDevice->LostPackets(), [this](UINT a, UINT8 d) { m_pDevice->Out(m_nDevId, a, d); });
         m_sReg.Set(nAddr, cData);
-        m_pC86Box->Out(m_nDevId, nAddr, cData);
+        m_pDevice->Out(m_nDevId, nAddr, cData);
     }
-}
-
-UINT8 CC86Box::Chip3::in(UINT nAddr) {
-    return (nAddr < CRegisterShadow::SIZE) ? m_sReg.Get(nAddr) : 0xff;
 }
 
 int CC86Box::Chip3::getChipStatus(UINT nAddr, UINT8* pStatus) {
@@ -179,7 +162,7 @@ void CC86Box::Chip3::directOut(UINT nAddr, UINT8 cData) {
     m_sReg.Set(nAddr, cData);
     const UINT w = Word(m_nDevId, nAddr, cData);
     const UINT8 bytes[] = {(UINT8)w, (UINT8)(w >> 8), (UINT8)(w >> 16), (UINT8)(w >> 24)};
-    m_pC86Box->Transaction(bytes, sizeof(bytes));
+    m_pDevice->Transaction(bytes, sizeof(bytes));
 }
 
 int CC86Box::Chip3::getChipType(ChipType* pType) {

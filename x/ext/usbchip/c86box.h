@@ -33,8 +33,6 @@ public:
     explicit CC86Box(UINT nIndex);
     ~CC86Box() override;
 
-    size_t AddRef() override;
-    size_t Release() override;
     int initialize() override;
     int deinitialize() override;
     int getNumberOfChip() override;
@@ -44,32 +42,25 @@ public:
     void Out(UINT nDevId, UINT nAddr, UINT8 cData);
     static UINT Word(UINT nDevId, UINT nAddr, UINT8 cData);
 
-    class Chip3 final : public IRealChip3 {
+    class Chip3 final : public CShadowedChip<CC86Box> {
     public:
         Chip3(CC86Box* pC86Box, UINT nDevId, ChipType nChipType)
-            : m_pC86Box(pC86Box), m_nDevId(nDevId), m_nChipType(nChipType) {}
-        size_t AddRef() override { return m_pC86Box->AddRef(); }
-        size_t Release() override { return m_pC86Box->Release(); }
-        int reset() override;
+            : CShadowedChip(pC86Box), m_nDevId(nDevId), m_nChipType(nChipType) {}
         void out(UINT nAddr, UINT8 cData) override;
-        UINT8 in(UINT nAddr) override;
         int getChipStatus(UINT nAddr, UINT8* pStatus) override;
         void directOut(UINT nAddr, UINT8 cData) override;
         int getChipType(ChipType* pType) override;
         UINT DevId() const { return m_nDevId; }
 
     private:
-        CC86Box* m_pC86Box;
         UINT m_nDevId;
         ChipType m_nChipType;
-        CRegisterShadow m_sReg;
     };
 
 protected:
     bool Task() override;
 
 private:
-    size_t m_nRef = 1;
     UINT m_nIndex;
     std::vector<Chip3*> m_chips;
 };

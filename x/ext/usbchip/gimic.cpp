@@ -30,14 +30,6 @@ CGimic::~CGimic() {
     m_usb.Close();
 }
 
-size_t CGimic::AddRef() {
-    return ++m_nRef;
-}
-
-size_t CGimic::Release() {
-    return m_nRef ? --m_nRef : 0;
-}
-
 int CGimic::initialize() {
     if (!m_usb.Open(VID, PID, m_nIndex, PRODUCT)) {
         return USBCHIP_ERR_NODEVICE;
@@ -159,21 +151,12 @@ bool CGimic::Task() {
     });
 }
 
-int CGimic::Chip3::reset() {
-    m_sReg.Clear();
-    return m_pDevice->Reset();
-}
-
 void CGimic::Chip3::out(UINT nAddr, UINT8 cData) {
     if (nAddr < CRegisterShadow::SIZE) {
         m_sReg.ReplayIfLost(m_pDevice->LostPackets(), [this](UINT a, UINT8 d) { m_pDevice->Out(a, d); });
         m_sReg.Set(nAddr, cData);
         m_pDevice->Out(nAddr, cData);
     }
-}
-
-UINT8 CGimic::Chip3::in(UINT nAddr) {
-    return (nAddr < CRegisterShadow::SIZE) ? m_sReg.Get(nAddr) : 0xff;
 }
 
 int CGimic::Chip3::getChipStatus(UINT nAddr, UINT8* pStatus) {

@@ -16,8 +16,6 @@ public:
     explicit CGimic(UINT nIndex);
     ~CGimic() override;
 
-    size_t AddRef() override;
-    size_t Release() override;
     int initialize() override;
     int deinitialize() override;
     int getNumberOfChip() override;
@@ -47,28 +45,19 @@ public:
         CGimic* m_pDevice;
     };
 
-    class Chip3 final : public IRealChip3 {
+    class Chip3 final : public CShadowedChip<CGimic> {
     public:
-        explicit Chip3(CGimic* pDevice) : m_pDevice(pDevice) {}
-        size_t AddRef() override { return m_pDevice->AddRef(); }
-        size_t Release() override { return m_pDevice->Release(); }
-        int reset() override;
+        explicit Chip3(CGimic* pDevice) : CShadowedChip(pDevice) {}
         void out(UINT nAddr, UINT8 cData) override;
-        UINT8 in(UINT nAddr) override;
         int getChipStatus(UINT nAddr, UINT8* pStatus) override;
         void directOut(UINT nAddr, UINT8 cData) override;
         int getChipType(ChipType* pType) override;
-
-    private:
-        CGimic* m_pDevice;
-        CRegisterShadow m_sReg;
     };
 
 protected:
     bool Task() override;
 
 private:
-    size_t m_nRef = 1;
     UINT m_nIndex;
     ChipType m_nChipType = CHIP_UNKNOWN;
     Gimic2 m_gimic2;

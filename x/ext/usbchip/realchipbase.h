@@ -47,6 +47,9 @@ class CUsbDevice : public CRealChipBase::CDevice, protected CThreadBase {
 public:
     enum { QUEUESIZE = 1024, PACKET = 64 };
 
+    size_t AddRef() override { return ++m_nRef; }
+    size_t Release() override { return m_nRef ? --m_nRef : 0; }
+
     // Up to 63 bytes out (FFh after them), and a 64-byte answer when m > 0.
     int Transaction(const void* pData, int nSize, void* pRecv = nullptr, int nRecv = 0) {
         if (!m_usb.IsOpened()) {
@@ -80,6 +83,7 @@ public:
     UINT LostPackets() const { return m_nLost.load(); }
 
 protected:
+    size_t m_nRef = 1;
     CUsbDev m_usb;
     CGuard m_usbGuard;
     CGuard m_queGuard;
@@ -167,6 +171,25 @@ private:
     UINT8 m_sReg[SIZE] = {};
     std::bitset<SIZE> m_written;
     UINT m_nSeen = 0;
+};
+
+// What the chips of both device kinds share: the references are the
+// device's, reads come from the register shadow, a reset clears it.
+template <typename DEVICE>
+class CShadowedChip : public IRealChip3 {
+public:
+    size_t AddRef() override { return m_pDevice->AddRef(); }
+    size_t Release() override { return m_pDevice->Release(); }
+    int reset() override {
+        m_sReg.Clear();
+        return m_pDevice->Reset();
+    }
+    UINT8 in(UINT nAddr) override { return (nAddr < CRegisterShadow::SIZE) ? m_sReg.Get(nAddr) : 0xff; }
+
+protected:
+    explicit CShadowedChip(DEVICE* pDevice) : m_pDevice(pDevice) {}
+    DEVICE* m_pDevice;
+    CRegisterShadow m_sReg;
 };
 
 }  // namespace usbchip
