@@ -301,6 +301,7 @@ void vq7net_shutdown(void)
 {
     vq7net_closeTAP();
     lgy98_shutdown();
+    net.lastmessage.clear();  // a machine built again reports its own failures
 }
 
 bool vq7net_attached(void)
