@@ -12,6 +12,7 @@
 #include "keystat.h"
 #include "nevent.h"
 #include "tests/common/testtmp.h"
+#include "vram/textdump.h"
 
 namespace {
 
@@ -120,4 +121,33 @@ void advanceclock(UINT64 clocks)
         nevent_progress();
     }
     CPU_REMAINCLOCK = (SINT32)((UINT64)CPU_CLOCK + (UINT64)(SINT64)CPU_BASECLOCK - end);
+}
+
+void BiosTest::frames(UINT n)
+{
+    for (UINT i = 0; i < n; i++) {
+        pccore_exec(TRUE);
+    }
+}
+
+std::string BiosTest::line(UINT row)
+{
+    std::vector<char> buf(16384);
+    textdump_get(buf.data(), (UINT)buf.size());
+    std::string text(buf.data());
+    size_t pos = 0;
+    for (UINT r = 0; r < row && pos != std::string::npos; r++) {
+        pos = text.find('\n', pos);
+        if (pos != std::string::npos) {
+            pos++;
+        }
+    }
+    if (pos == std::string::npos) {
+        return "";
+    }
+    std::string l = text.substr(pos, text.find('\n', pos) - pos);
+    while (!l.empty() && l.back() == ' ') {
+        l.pop_back();
+    }
+    return l;
 }

@@ -33,6 +33,11 @@ protected:
     static UINT16 pushedflags(void);
 
     static UINT16 rd16(UINT32 address);
+
+    // Runs n whole frames.
+    static void frames(UINT n);
+    // Line `row` of the text screen as UTF-8, trailing blanks removed.
+    static std::string line(UINT row);
 };
 
 // Runs the machine's clock forward by clocks without executing the processor

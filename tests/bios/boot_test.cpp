@@ -24,36 +24,6 @@ protected:
         BiosTest::TearDown();
     }
 
-    static void frames(UINT n)
-    {
-        for (UINT i = 0; i < n; i++) {
-            pccore_exec(TRUE);
-        }
-    }
-
-    // Line `row` of the text screen as UTF-8, trailing blanks removed.
-    static std::string line(UINT row)
-    {
-        std::vector<char> buf(16384);
-        textdump_get(buf.data(), (UINT)buf.size());
-        std::string text(buf.data());
-        size_t pos = 0;
-        for (UINT r = 0; r < row && pos != std::string::npos; r++) {
-            pos = text.find('\n', pos);
-            if (pos != std::string::npos) {
-                pos++;
-            }
-        }
-        if (pos == std::string::npos) {
-            return "";
-        }
-        std::string l = text.substr(pos, text.find('\n', pos) - pos);
-        while (!l.empty() && l.back() == ' ') {
-            l.pop_back();
-        }
-        return l;
-    }
-
     // Runs frames until the text line shows `text` (at most `limit` frames).
     static bool waitfor(UINT row, const std::string &text, UINT limit)
     {

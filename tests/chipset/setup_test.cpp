@@ -26,35 +26,6 @@ class SetupMenu : public BiosTest {
 protected:
     void SetUp() override {}
 
-    static void frames(UINT n)
-    {
-        for (UINT i = 0; i < n; i++) {
-            pccore_exec(TRUE);
-        }
-    }
-
-    static std::string line(UINT row)
-    {
-        std::vector<char> buf(16384);
-        textdump_get(buf.data(), (UINT)buf.size());
-        std::string text(buf.data());
-        size_t pos = 0;
-        for (UINT r = 0; r < row && pos != std::string::npos; r++) {
-            pos = text.find('\n', pos);
-            if (pos != std::string::npos) {
-                pos++;
-            }
-        }
-        if (pos == std::string::npos) {
-            return "";
-        }
-        std::string l = text.substr(pos, text.find('\n', pos) - pos);
-        while (!l.empty() && l.back() == ' ') {
-            l.pop_back();
-        }
-        return l;
-    }
-
     static bool has(UINT row, const std::string &text) { return line(row).find(text) != std::string::npos; }
 
     // Power-on with HELP held until the main menu shows.
