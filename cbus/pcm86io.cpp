@@ -29,22 +29,7 @@ void pcm86_oa460(UINT port, UINT8 dat) {
 // Wave Star: FM, SSG and rhythm levels follow its 4-bit mixer value.
 void wavestar_setvolume(UINT8 dat) {
     cs4231.devvolume[255] = (UINT8)(~dat & 0x0f);
-    const UINT v = cs4231.devvolume[255];
-    const UINT master = vq7cfg.vol_master;
-    const UINT fm = master * (vq7cfg.vol_fm * v / 15) / 100;
-    const UINT ssg = master * (vq7cfg.vol_ssg * v / 15) / 100;
-    const UINT rhythm = master * (vq7cfg.vol_rhythm * v / 15) / 100;
-    opngen_setvol(fm);
-    psggen_setvol(ssg);
-    rhythm_setvol(rhythm);
-    if (vq7cfg.usealtfm) {
-        opna_altfm_setallvolumeFM_linear((int)fm);
-        opna_altfm_setallvolumePSG_linear((int)ssg);
-        opna_altfm_setallvolumeRhythmTotal_linear((int)rhythm);
-    }
-    for (auto& o : g_opna) {
-        rhythm_update(&o.rhythm);
-    }
+    fmboard_scaleopnvolume(cs4231.devvolume[255]);
 }
 
 void pcm86_oa466(UINT port, UINT8 dat) {

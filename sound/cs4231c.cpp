@@ -11,11 +11,7 @@
 #include "pccore.h"
 #include "sound/cs4231.h"
 #include "sound/fmboard.h"
-#include "sound/opngen.h"
-#include "sound/psggen.h"
-#include "sound/rhythm.h"
 #include "sound/sound.h"
-#include "x/ext/opna.h"
 
 CS4231CFG cs4231cfg;
 CS4231WORK cs4231work;
@@ -40,22 +36,7 @@ inline DMACH channel() {
 // The Wave Star's mixer level scales the FM, SSG and rhythm volumes.
 void wavestarvolume(UINT8 value) {
     cs4231.devvolume[255] = (UINT8)((value < 15) ? 15 - value : 0);
-    const UINT master = vq7cfg.vol_master;
-    const UINT k = cs4231.devvolume[255];
-    const UINT fm = master * (k * vq7cfg.vol_fm / 15) / 100;
-    const UINT ssg = master * (k * vq7cfg.vol_ssg / 15) / 100;
-    const UINT rhythm = master * (k * vq7cfg.vol_rhythm / 15) / 100;
-    opngen_setvol(fm);
-    psggen_setvol(ssg);
-    rhythm_setvol(rhythm);
-    if (vq7cfg.usealtfm) {
-        opna_altfm_setallvolumeFM_linear((int)fm);
-        opna_altfm_setallvolumePSG_linear((int)ssg);
-        opna_altfm_setallvolumeRhythmTotal_linear((int)rhythm);
-    }
-    for (auto& o : g_opna) {
-        rhythm_update(&o.rhythm);
-    }
+    fmboard_scaleopnvolume(cs4231.devvolume[255]);
 }
 
 void irqraise() {

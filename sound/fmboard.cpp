@@ -204,6 +204,24 @@ void fmboard_unbind() {
     }
 }
 
+void fmboard_scaleopnvolume(UINT level) {
+    const UINT master = vq7cfg.vol_master;
+    const UINT fm = master * (level * vq7cfg.vol_fm / 15) / 100;
+    const UINT ssg = master * (level * vq7cfg.vol_ssg / 15) / 100;
+    const UINT rhythm = master * (level * vq7cfg.vol_rhythm / 15) / 100;
+    opngen_setvol(fm);
+    psggen_setvol(ssg);
+    rhythm_setvol(rhythm);
+    if (vq7cfg.usealtfm) {
+        opna_altfm_setallvolumeFM_linear((int)fm);
+        opna_altfm_setallvolumePSG_linear((int)ssg);
+        opna_altfm_setallvolumeRhythmTotal_linear((int)rhythm);
+    }
+    for (auto& o : g_opna) {
+        rhythm_update(&o.rhythm);
+    }
+}
+
 void fmboard_updatevolume() {
     const UINT master = vq7cfg.vol_master;
     UINT k = 15;

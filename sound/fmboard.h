@@ -27,6 +27,8 @@ void fmboard_reset(const VQ7CFG* pConfig, SOUNDID nSoundID);
 void fmboard_bind();
 void fmboard_unbind();
 void fmboard_updatevolume();
+// FM, SSG and rhythm volumes scaled by a board mixer's level (0-15), as the Wave Star sets them.
+void fmboard_scaleopnvolume(UINT level);
 UINT8 fmboard_getjoy(POPNA opna);
 void fmboard_extreg(FMBOARDEXTFN ext);
 void fmboard_extenable(UINT enable);
