@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/headlessrun.h"
 #include "tests/common/testtmp.h"
 #include "tests/diskimage/imgbuild.h"
 
@@ -59,17 +60,7 @@ Bytes readfile(const std::string &path) {
 
 // The bytes the machine wrote to port E9h.
 std::vector<int> runmachine(const std::string &image) {
-    std::string cmd = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless --frames 300 --log-port 0xe9 --fdd '" + image + "'";
-    std::vector<int> out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char line[256];
-    while (fgets(line, sizeof(line), p)) {
-        unsigned port, value;
-        if (sscanf(line, "port=0x%x value=0x%x", &port, &value) == 2 && port == 0xe9) out.push_back(int(value));
-    }
-    pclose(p);
-    return out;
+    return headless_e9("--fdd '" + image + "'");
 }
 
 struct BootCase {

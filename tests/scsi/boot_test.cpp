@@ -10,7 +10,7 @@
 
 #include "tests/common/testtmp.h"
 #include "tests/ide/hdimage.h"
-#include "tests/ide/headlessrun.h"
+#include "tests/common/headlessrun.h"
 
 using hdimage::Bytes;
 
