@@ -33,14 +33,17 @@ void opnboard_bindbuiltin(POPNA opna, UINT8 ssgpan, UINT8 fmpan) {
     sound_streamregist(&opna->psg, psggen_getpcm);
 }
 
-void boardlol_reset(const VQ7CFG* pConfig) {
-    POPNA opna = &g_opna[0];
-    const UINT8 opt = pConfig->snd26opt;
-    // timers, SSG and FM; the data port logs the writes itself
+void opnboard_resetbuiltin(POPNA opna, UINT8 opt) {
     opna_reset(opna, 0x07);
     opna_timer(opna, opnboard_irqbyte(opt), NEVENT_FMTIMERA, NEVENT_FMTIMERB);
     opngen_setcfg(&opna->opngen, 3, OPN_STEREO | 0x07);
     opnboard_setfmpan(opna, 0x40);
+}
+
+void boardlol_reset(const VQ7CFG* pConfig) {
+    POPNA opna = &g_opna[0];
+    const UINT8 opt = pConfig->snd26opt;
+    opnboard_resetbuiltin(opna, opt);
     soundrom_loadex(opt & 7, "26");
     opna->s.base = (opt & 0x10) ? 0x000 : 0x100;
 }

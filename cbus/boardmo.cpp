@@ -56,11 +56,7 @@ constexpr IOINP mo_i2[4] = {opl1::istatus, opl1::idata, opl2::istatus, opl2::ida
 void boardmo_reset(const VQ7CFG* pConfig) {
     POPNA opna = &g_opna[0];
     const UINT8 opt = pConfig->snd26opt;
-    // timers, SSG and FM; the data port logs the writes itself
-    opna_reset(opna, 0x07);
-    opna_timer(opna, opnboard_irqbyte(opt), NEVENT_FMTIMERA, NEVENT_FMTIMERB);
-    opngen_setcfg(&opna->opngen, 3, OPN_STEREO | 0x07);
-    opnboard_setfmpan(opna, 0x40);
+    opnboard_resetbuiltin(opna, opt);
     opl3_reset(&g_opl3[2], OPL3_MODE_3812);
     opl3_reset(&g_opl3[3], OPL3_MODE_3812);
     soundrom_loadex(opt & 7, "MO");

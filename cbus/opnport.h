@@ -170,3 +170,7 @@ inline void opnboard_setfmpan(POPNA opna, UINT8 pan) {
 // Binds such an OPN: SSG channels panned by `ssgpan`, its image re-applied,
 // the FM pan set to `fmpan` and both streams registered directly.
 void opnboard_bindbuiltin(POPNA opna, UINT8 ssgpan, UINT8 fmpan);
+
+// Resets such an OPN: timers, SSG and three stereo FM channels on the
+// jumpers' IRQ, centre FM pan; the data port logs the writes itself.
+void opnboard_resetbuiltin(POPNA opna, UINT8 opt);
