@@ -100,16 +100,4 @@ protected:
         iocore_out8(base, reg);
         iocore_out8(base + 2, v);
     }
-    // Brings the stream up to `clocks` later and returns what it produced.
-    std::vector<SINT32> advance(StreamTap& tap, UINT64 clocks) {
-        tap.pcm.clear();
-        const UINT64 end = now() + clocks;
-        while (now() < end) {
-            const UINT64 step = std::min<UINT64>(end - now(), 20000);
-            run(step);
-            soundcfg.writecount = 0;
-            sound_sync();
-        }
-        return tap.pcm;
-    }
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,17 @@
 #include "sound/psggen.h"
 #include "sound/rhythm.h"
 #include "sound/sound.h"
+
+// A stream source registered last: sees every frame as the others left it.
+struct StreamTap {
+    std::vector<SINT32> pcm;
+    static void cb(void* hdl, SINT32* p, UINT count) {
+        auto* t = static_cast<StreamTap*>(hdl);
+        t->pcm.insert(t->pcm.end(), p, p + count * 2);
+    }
+    void regist() { sound_streamregist(this, cb); }
+    size_t frames() const { return pcm.size() / 2; }
+};
 
 class SoundMachine : public ::testing::Test {
 protected:
@@ -87,18 +99,20 @@ protected:
 
     static UINT64 clocks_per_second() { return (UINT64)pccore.baseclock * pccore.multiple; }
 
+    // Brings the stream up to `clocks` later and returns what `tap` saw of it.
+    static std::vector<SINT32> advance(StreamTap& tap, UINT64 clocks) {
+        tap.pcm.clear();
+        const UINT64 end = now() + clocks;
+        while (now() < end) {
+            const UINT64 step = std::min<UINT64>(end - now(), 20000);
+            run(step);
+            soundcfg.writecount = 0;
+            sound_sync();
+        }
+        return tap.pcm;
+    }
+
     static bool irqpending(UINT irq) {
         return (pic.pi[irq >> 3].irr >> (irq & 7)) & 1;
     }
-};
-
-// A stream source registered last: sees every frame as the others left it.
-struct StreamTap {
-    std::vector<SINT32> pcm;
-    static void cb(void* hdl, SINT32* p, UINT count) {
-        auto* t = static_cast<StreamTap*>(hdl);
-        t->pcm.insert(t->pcm.end(), p, p + count * 2);
-    }
-    void regist() { sound_streamregist(this, cb); }
-    size_t frames() const { return pcm.size() / 2; }
 };
