@@ -47,14 +47,9 @@ GtkWidget *joypad_devlist_combo;
 GtkWidget *joypad_axis_combo[2];
 GtkWidget *joypad_button_combo[4];
 
-// A host joystick a joystick manager offers. This front end has none, so
-// the list stays empty.
-struct JOYPADDEV {
-    int index;
-    const char *name;
-    int axes;
-    int buttons;
-};
+// The host joysticks a joystick manager offers. This front end has none,
+// so the list stays empty.
+struct JOYPADDEV;
 const JOYPADDEV *joypad_devlist;
 
 // Working copies of the mapping (255: not connected) and the device name.
