@@ -21,6 +21,7 @@
 #include "fdd/fdd_mtr.h"
 #include "fdd/sxsi.h"
 #include "generic/hostdrv.h"
+#include "io/bmsio.h"
 #include "io/dmac.h"
 #include "io/egc.h"
 #include "io/epsonio.h"
@@ -246,13 +247,29 @@ int load_gij(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
     return 0;
 }
 
+// A memory block stored raw: no section while there is no block, and a
+// stored block goes back only into one of the same size.
+int save_block(SFFILEH *sf, const UINT8 *block, UINT32 size)
+{
+    if (block == nullptr || size == 0) {
+        return 0;
+    }
+    return statflag_write(&sf->sfh, block, size);
+}
+
+int load_block(const STATSECTION &sec, UINT8 *block, UINT32 size)
+{
+    if (block == nullptr || size != sec.hdr.size) {
+        return (sec.hdr.size == 0) ? 0 : STATFLAG_FAILURE;
+    }
+    std::memcpy(block, sec.data, size);
+    return 0;
+}
+
 int save_ext(SFFILEH *sf, const STATROW *row)
 {
     (void)row;
-    if (CPU_EXTMEM == nullptr || CPU_EXTMEMSIZE == 0) {
-        return 0;
-    }
-    return statflag_write(&sf->sfh, CPU_EXTMEM, CPU_EXTMEMSIZE);
+    return save_block(sf, CPU_EXTMEM, CPU_EXTMEMSIZE);
 }
 
 // The block is as large as the machine record says, which is checked
@@ -266,11 +283,27 @@ int load_ext(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
 {
     (void)st;
     (void)sf;
-    if (CPU_EXTMEM == nullptr || CPU_EXTMEMSIZE != sec.hdr.size) {
-        return (sec.hdr.size == 0) ? 0 : STATFLAG_FAILURE;
-    }
-    std::memcpy(CPU_EXTMEM, sec.data, sec.hdr.size);
-    return 0;
+    return load_block(sec, CPU_EXTMEM, CPU_EXTMEMSIZE);
+}
+
+// Bank memory: the loader's reset sizes the block from the running
+// configuration, so the stored one must be that size.
+int save_bms(SFFILEH *sf, const STATROW *row)
+{
+    (void)row;
+    return save_block(sf, bmsiowork.bmsmem, bmsiowork.bmsmemsize);
+}
+
+int check_bms(STATSTAGE &st, const STATSECTION &sec)
+{
+    return check_exact(st, sec, bmsiowork.bmsmemsize);
+}
+
+int load_bms(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
+{
+    (void)st;
+    (void)sf;
+    return load_block(sec, bmsiowork.bmsmem, bmsiowork.bmsmemsize);
 }
 
 // ---- EGC: the shifter positions are offsets from buf -----------------------------------
@@ -1084,22 +1117,7 @@ int load_hdrv(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
     return hostdrv_sfload(&sf->sfh) ? STATFLAG_FAILURE : 0;
 }
 
-// ---- kinds without contents of their own ---------------------------------------------------
-
-int check_skip(STATSTAGE &st, const STATSECTION &sec)
-{
-    (void)st;
-    (void)sec;
-    return STATFLAG_WARNING;
-}
-
-int load_skip(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
-{
-    (void)st;
-    (void)sec;
-    (void)sf;
-    return STATFLAG_WARNING;
-}
+// ---- the end mark: the container writes its header ---------------------------------------
 
 int save_none(SFFILEH *sf, const STATROW *row)
 {
@@ -1124,6 +1142,6 @@ const STATKIND statsave_kinds[STATFLAG_SXSI + 1] = {
     {save_gij, check_gij, load_gij},        // STATFLAG_GIJ
     {save_hdrv, check_hdrv, load_hdrv},     // STATFLAG_HDRV
     {save_mem, check_mem, load_mem},        // STATFLAG_MEM
-    {save_none, check_skip, load_skip},     // STATFLAG_BMS: no row
+    {save_bms, check_bms, load_bms},        // STATFLAG_BMS
     {save_sxsi, check_sxsi, load_sxsi},     // STATFLAG_SXSI
 };

@@ -117,6 +117,12 @@ void cmd_getconfig(const char *arg1, UINT arg2)
         break;
     case 4:
         break;
+    case 7:
+        outval_reply((ideio.rwait >> 8) & 0xFF);
+        break;
+    case 8:
+        outval_reply((ideio.wwait >> 8) & 0xFF);
+        break;
     default:
         outval_reply(0);
         break;
@@ -223,6 +229,14 @@ void cmd_changeconfig(const char *arg1, UINT arg2)
         if (v == 1) {
             soundrom_reset();
         }
+        outval_reply(v);
+        break;
+    case 7:
+        ideio.rwait = v * 256;
+        outval_reply(v);
+        break;
+    case 8:
+        ideio.wwait = v * 256;
         outval_reply(v);
         break;
     default:

@@ -12,16 +12,11 @@
 #include "vram/le.h"
 #include "vram/palettes.h"
 #include "vram/scrndraw.h"
+#include "vram/scrnsave_data.h"
 #include "vram/videofilter.h"
 #include "x/fileaccess.h"
 
 namespace {
-
-struct SCRNDATA {
-    tagScrnSave pub;
-    RGB32 pal[VQ7PAL_MAX];
-    UINT32 dat[SURFACE_SIZE];
-};
 
 const UINT8 blankplane[SURFACE_SIZE] = {};
 
@@ -199,12 +194,24 @@ int scrnsave_getbmp(SCRNSAVE hdl, BMPFILE *bf, BMPINFO *bi, UINT8 **palette, UIN
     return buildbmp(reinterpret_cast<const SCRNDATA *>(hdl), bf, bi, palette, &palsize, pixels, &pixsize) ? 0 : 1;
 }
 
-int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag) {
-    if (!hdl || !filename) {
-        return 1;
-    }
+bool scrnsave_putfile(const char *filename, const SCRNPIECE *pieces, UINT count) {
     FILEH fh = file_create(filename);
     if (!fh) {
+        return false;
+    }
+    bool ok = true;
+    for (UINT i = 0; ok && i < count; i++) {
+        ok = !pieces[i].size || file_write(fh, pieces[i].data, pieces[i].size) == pieces[i].size;
+    }
+    file_close(fh);
+    if (!ok) {
+        file_delete(filename);
+    }
+    return ok;
+}
+
+int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag) {
+    if (!hdl || !filename) {
         return 1;
     }
     BMPFILE bf;
@@ -213,15 +220,12 @@ int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag) {
     UINT8 *pixels = nullptr;
     UINT palsize = 0;
     UINT pixsize = 0;
-    bool ok = buildbmp(reinterpret_cast<const SCRNDATA *>(hdl), &bf, &bi, &palette, &palsize, &pixels, &pixsize);
-    ok = ok && file_write(fh, &bf, sizeof(bf)) == sizeof(bf) && file_write(fh, &bi, sizeof(bi)) == sizeof(bi) &&
-         (!palsize || file_write(fh, palette, palsize) == palsize) && file_write(fh, pixels, pixsize) == pixsize;
-    std::free(palette);
-    std::free(pixels);
-    file_close(fh);
-    if (!ok) {
-        file_delete(filename);
+    if (!buildbmp(reinterpret_cast<const SCRNDATA *>(hdl), &bf, &bi, &palette, &palsize, &pixels, &pixsize)) {
         return 1;
     }
-    return 0;
+    const SCRNPIECE pieces[] = {{&bf, sizeof(bf)}, {&bi, sizeof(bi)}, {palette, palsize}, {pixels, pixsize}};
+    const bool ok = scrnsave_putfile(filename, pieces, 4);
+    std::free(palette);
+    std::free(pixels);
+    return ok ? 0 : 1;
 }

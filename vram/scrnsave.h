@@ -1,4 +1,4 @@
-// Screenshots: a frozen capture of the composed screen, written as BMP.
+// Screenshots: a frozen capture of the composed screen, written as BMP or GIF.
 #pragma once
 
 #include "common/bmpdata.h"
@@ -27,3 +27,6 @@ int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag);
 // The same BMP in memory: headers filled, palette and pixel rows allocated
 // with malloc for the caller (palette null for 24 bits); 0 on success.
 int scrnsave_getbmp(SCRNSAVE hdl, BMPFILE *bf, BMPINFO *bi, UINT8 **palette, UINT8 **pixels);
+// GIF87a of a capture of up to 256 colours: 0 on success, 1 for a 24-bit
+// capture or any failure (the file is then deleted).
+int scrnsave_writegif(SCRNSAVE hdl, const char *filename, UINT flag);

@@ -419,11 +419,10 @@ void group_x(F &&f)
     f(PORTH{0x42e1 + ofs, cirrusvga_o42e1, cirrusvga_i42e1});
 }
 
-// Every port group the current model attaches, in binding order.
+// Every port group model t attaches, in binding order.
 template <class F>
-void each_port(F &&f)
+void each_port(UINT32 t, F &&f)
 {
-    const UINT32 t = model();
     if (t < 0x100 || is_auto(t)) {
         if (pci_model(t)) {
             vga_block(0x3c0, vga_ports_p, f);
@@ -446,10 +445,15 @@ void each_port(F &&f)
         }
     }
     group_w(f);
-    if (wsn_model(t)) {
+    // an automatic model has them all: a guest driver chooses the board here
+    if (t == 0x101 || t == 0x102 || is_auto(t)) {
         group_x(f);
     }
 }
+
+// The model the ports were attached for: an automatic choice since then
+// changes the model but not the ports.
+UINT32 boundtype;
 
 void attach(const PORTH &p)
 {
@@ -653,7 +657,8 @@ void pc98_cirrus_vga_bind(void)
         pci_register();
     }
 #endif
-    each_port(attach);
+    boundtype = t;
+    each_port(t, attach);
     if (t >= 0x100) {
         if (!is_auto(t)) {
             vq7clvga.VRAMWindowAddr2 = 0xe0000;
@@ -682,15 +687,15 @@ void pc98_cirrus_vga_unbind(void)
     if (!engine_ready()) {
         return;
     }
+    const UINT32 t = boundtype;
 #if !defined(VQ7_I286)
-    if (pci_model(model())) {
+    if (pci_model(t)) {
         pcidev.devices[pcidev_cirrus_deviceid].enable = 0;
     }
 #endif
-    each_port(detach);
+    each_port(t, detach);
 #if !defined(VQ7_I286)
     // the mode-X option leaves the standard VGA ports to the engine
-    const UINT32 t = model();
     if (vq7cfg.usemodex && ((t < 0x100 && t != 0x60 && t != 0xa0) || is_auto(t))) {
         vga_block(0x3c0, vga_ports_p, attach);
     }

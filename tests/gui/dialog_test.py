@@ -223,6 +223,15 @@ def sound(home):
                         ("optwssip", "3", "5"), ("optsb16d", "3", "0"), ("optSPBVL", "0", "1"),
                         ("sounddrv", "SDL", "nosound")], "Sound option")
 
+    # JoyPad: "Use JoyPad-1" shows the stored setting, nothing on the page can be changed while the
+    # program runs, and OK keeps every joypad key
+    s = Session(home, {"Joystick": "true", "Joy1_dev": "2", "Joy1amap": "01 00", "Joy1bmap": "00 01 02 03",
+                       "sounddrv": "SDL"})
+    s.dialog("soundopt", "Sound option", ["Right"] * 8 + ["shot", "Right", "Tab", "Tab", "space"], "sound-joypad")
+    changes = s.finish()
+    check(changes == {} and not s.rewritten(), "Sound option, JoyPad: OK keeps the joypad keys and flags nothing "
+                                               "(changed %s)" % sorted(changes.items()))
+
 
 def wab(home):
     s = Session(home, {"WAB_ANSW": "0", "USE_CLGD": "false", "CLGDTYPE": "91", "CLGDFCUR": "false"})

@@ -124,16 +124,18 @@ def snapshot(rcfile):
 
 def hostdrv_cases(home, rcfile, share, newshare):
     longroot = "/" + "a" * 4090
-    # keys typed into the dialog, the changes expected, and a screenshot name
+    history = {"HOSTDRV0": share, "HOSTDRV1": "/old/share"}
+    # a folder stored by OK goes to the front of the history
+    picked = {"HOSTDRV0": newshare, "HOSTDRV1": share, "HOSTDRV2": "/old/share"}
+    # keys typed into the dialog, the changes expected, the history then, and a screenshot name
     cases = [
-        ("Cancel", ["alt+c"], {}, "hostdrv"),
-        ("OK without a change", ["alt+o"], {}, None),
-        ("Enabled ticked", ["space", "alt+o"], {"use_hdrv": ("false", "true")}, None),
-        ("a new folder typed", ["Tab", ("type", newshare), "alt+o"], {"hdrvroot": (share, newshare)}, None),
+        ("Cancel", ["alt+c"], {}, history, "hostdrv"),
+        ("OK without a change", ["alt+o"], {}, history, None),
+        ("Enabled ticked", ["space", "alt+o"], {"use_hdrv": ("false", "true")}, history, None),
+        ("a new folder typed", ["Tab", ("type", newshare), "alt+o"], {"hdrvroot": (share, newshare)}, picked, None),
     ]
-    for what, typed, expected, name in cases:
-        set_config(rcfile, {"use_hdrv": "false", "hdrvroot": share, "hdrv_acc": "5"},
-                   {"HOSTDRV0": share, "HOSTDRV1": "/old/share"})
+    for what, typed, expected, wanthistory, name in cases:
+        set_config(rcfile, {"use_hdrv": "false", "hdrvroot": share, "hdrv_acc": "5"}, history)
         before = snapshot(rcfile)
         s = Session(home)
         activate_menu(s.wid, "hostdrvopt", PCI)
@@ -152,7 +154,8 @@ def hostdrv_cases(home, rcfile, share, newshare):
             check(config_changes(before[1], after[1]) == expected,
                   "host drive, %s: only %s change (got %s)" % (what, sorted(expected),
                                                               config_changes(before[1], after[1])))
-            check(after[2] == before[2], "host drive, %s: the folder history survives the rewrite" % what)
+            got = {k: v for k, v in after[2].items() if v}
+            check(got == wanthistory, "host drive, %s: the folder history is %s (got %s)" % (what, wanthistory, got))
         else:
             check(after[0] == before[0], "host drive, %s: the configuration file is untouched" % what)
 

@@ -297,6 +297,51 @@ TEST_F(AtaTest, ReadWaitDelaysDataAndInterrupt) {
     EXPECT_EQ(readwords(1)[0], 7);
 }
 
+// A guest reads and sets both waits in steps of 256 clocks through the
+// emulator's command port (parameter on 7EDh, command text on 7EFh).
+TEST_F(AtaTest, CommandPortReadsAndSetsTheWaits) {
+    disks(hdimage::nhd(10, 4, 25, 512), {}, [](VQ7CFG &c) {
+        c.iderwait = 0x12345;
+        c.idewwait = 0xAB00;
+    });
+    const auto ask = [](UINT32 param, const char *command) {
+        for (UINT i = 0; i < 4; i++) out8(0x7ed, UINT8(param >> (8 * i)));
+        for (const char *p = command; *p; p++) out8(0x7ef, UINT8(*p));
+        std::string reply;
+        for (UINT8 c; (c = in8(0x7ef)) != 0 && reply.size() < 16;) reply += char(c);
+        return reply;
+    };
+    EXPECT_EQ(ask(0x07000000, "getconfig"), "35");     // bits 8-15 of 12345h
+    EXPECT_EQ(ask(0x08000000, "getconfig"), "171");    // ABh
+
+    EXPECT_EQ(ask(0x07140000, "changeconfig"), "20");  // read wait 20 x 256
+    EXPECT_EQ(ideio.rwait, 5120u);
+    EXPECT_EQ(ask(0x08030000, "changeconfig"), "3");
+    EXPECT_EQ(ideio.wwait, 768u);
+    EXPECT_EQ(ask(0x07000000, "getconfig"), "20");
+    EXPECT_EQ(ask(0x08000000, "getconfig"), "3");
+
+    // the new read wait holds back the first sector's data and interrupt
+    clearirq9();
+    lba28(0, 7, 1);
+    out8(TF_CMD, 0x20);
+    EXPECT_EQ(in8(TF_CTRL), 0xd0);
+    advance(4500);
+    EXPECT_EQ(in8(TF_CTRL), 0xd0);
+    EXPECT_FALSE(irq9());
+    advance(1500);
+    EXPECT_EQ(in8(TF_CTRL), 0x58);
+    EXPECT_TRUE(irq9());
+    EXPECT_EQ(readwords(1)[0], 7);
+
+    // a wait of 0 completes at once
+    EXPECT_EQ(ask(0x07000000, "changeconfig"), "0");
+    EXPECT_EQ(ideio.rwait, 0u);
+    lba28(0, 9, 1);
+    out8(TF_CMD, 0x20);
+    EXPECT_EQ(in8(TF_CTRL), 0x58);
+}
+
 // nIEN set: a delayed completion still ends the command, only without IRQ 9.
 TEST_F(AtaTest, DelayedCompletionWithInterruptsOff) {
     disks(hdimage::nhd(10, 4, 25, 512), {}, [](VQ7CFG &c) { c.idewwait = 3000; });

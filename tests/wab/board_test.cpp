@@ -132,6 +132,67 @@ TEST_F(WabBoard, AutomaticChoice)
     EXPECT_EQ(cirrusvga.device_id, 0x90);
 }
 
+// Every automatic model has the extension ports: the first touch of one of
+// them chooses the board, and 42E1h then keeps what the guest writes.
+TEST_F(WabBoard, ExtensionPortsOfAutomaticModels)
+{
+    struct CASE {
+        UINT16 type;
+        bool pci;
+        UINT ofs;       // fixed at 2 for the automatic WSN choices
+        UINT32 board;   // the choice
+    };
+    const CASE cases[] = {
+        {0xfff0, false, 0, 0x101}, {0xfff3, false, 0, 0x101}, {0xfff6, false, 0, 0x101},
+        {0xfff7, false, 0, 0x200}, {0xfff8, false, 0, 0x201}, {0xfff9, false, 0, 0x202},
+        {0xfffa, false, 0, 0x100}, {0xfffa, true, 0, 0x100},  {0xfffb, false, 2, 0x102},
+        {0xfffc, true, 2, 0x101},  {0xfffd, false, 0, 0x100}, {0xfffe, false, 2, 0x101},
+        {0xffff, false, 2, 0x102},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.type << (c.pci ? " with PCI" : ""));
+        boot(c.type, c.pci);
+        EXPECT_EQ(cirrusvga_melcowab_ofs, c.ofs);
+        EXPECT_EQ(vq7clvga.gd54xxtype, c.type);
+        EXPECT_EQ(in(0x51e3), 0xc2);    // the value before the choice the read makes
+        EXPECT_EQ(vq7clvga.gd54xxtype, c.board);
+        out(0x42e1 + c.ofs, 0x08);
+        EXPECT_EQ(in(0x42e1 + c.ofs), 0x08);
+        out(0x51e3, 0x5a);
+        EXPECT_EQ(in(0x51e3), 0x5a);
+        out(0x51e3, 0xc2);  // not every model's bind sets it again
+
+        boot(c.type, c.pci);
+        EXPECT_EQ(in(0x59e1 + c.ofs), 0x06);
+        EXPECT_EQ(vq7clvga.gd54xxtype, c.board);
+    }
+}
+
+// A model change through the emulator's command port takes away every port
+// the automatic model had, though a choice has changed the model since.
+TEST_F(WabBoard, ModelChangeAfterAChoiceDetachesTheBoundPorts)
+{
+    boot(0xfff0);
+    in(0xfaa);
+    in(0x40e1);
+    ASSERT_EQ(vq7clvga.gd54xxtype, 0x101u);
+    const UINT32 param = 0x01005b00;    // selector 1, model 5Bh
+    for (UINT i = 0; i < 4; i++) {
+        out(0x7ed, (UINT8)(param >> (8 * i)));
+    }
+    for (const char *p = "changeconfig"; *p; p++) {
+        out(0x7ef, (UINT8)*p);
+    }
+    EXPECT_EQ(in(0x7ef), '9');          // "91"
+    EXPECT_EQ(vq7clvga.gd54xxtype, 0x5bu);
+    EXPECT_EQ(reg(0xba4, 0x27), 0xa0);  // the built-in GD54xx ports stay
+    // the PC-9801-96 and extension ports are gone
+    EXPECT_EQ(reg(0xb54, 0x27), 0xff);
+    EXPECT_EQ(in(0x902), 0xff);
+    EXPECT_EQ(in(0x51e3), 0xff);
+    EXPECT_EQ(in(0x42e1), 0xff);
+}
+
 TEST_F(WabBoard, WsnControlPorts)
 {
     boot(0x101);

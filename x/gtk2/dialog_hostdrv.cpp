@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "generic/hostdrvhist.h"
 #include "pccore.h"
 #include "x/gtk2/dialog_common.h"
 #include "x/gtk2/dialogs.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr char TITLE[] = "Hostdrv option";
 
-// Ten folders, the most recent first; a path uses at most MAX_PATH bytes.
-constexpr size_t HISTORYSLOT = 16384;
-char s_hostdrvdir[10][HISTORYSLOT];
 const char s_hostdrvapp[] = "VQ7 hostdrv";
 
 #define HISTORYROW(n) {"HOSTDRV" #n, INITYPE_STR, s_hostdrvdir[n], MAX_PATH}
@@ -28,6 +26,7 @@ const INITBL s_hostdrvini[] = {
     HISTORYROW(5), HISTORYROW(6), HISTORYROW(7), HISTORYROW(8), HISTORYROW(9),
 };
 #undef HISTORYROW
+static_assert(NELEMENTS(s_hostdrvini) == HOSTDRV_HISTORY);
 
 GtkWidget *enabled_check;
 GtkWidget *dir_entry;
@@ -74,6 +73,7 @@ void ok_button_clicked(GtkButton *button, gpointer window)
     }
     if (std::strcmp(dir, vq7cfg.hdrvroot) != 0) {
         std::memcpy(vq7cfg.hdrvroot, dir, std::strlen(dir) + 1);
+        hostdrv_setcurrentpath(dir);
         changed = true;
     }
     if (changed) {

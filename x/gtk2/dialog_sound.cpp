@@ -1,8 +1,10 @@
 // The sound options dialog: mixer volumes, PC-9801-14 levels, the board
-// pages, the joypad (shown only) and the host sound driver.
+// pages, the joypad and the host sound driver.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "common/qolstr.h"
 #include "pccore.h"
 #include "sound/altfm/opna_flat.h"
 #include "sound/fmboard.h"
@@ -44,6 +46,17 @@ GtkWidget *joypad_use_checkbutton;
 GtkWidget *joypad_devlist_combo;
 GtkWidget *joypad_axis_combo[2];
 GtkWidget *joypad_button_combo[4];
+
+// The host joysticks a joystick manager offers. This front end has none,
+// so the list stays empty.
+struct JOYPADDEV;
+const JOYPADDEV *joypad_devlist;
+
+// Working copies of the mapping (255: not connected) and the device name.
+// OK stores them only without the run-time flag that start-up always sets.
+UINT8 joypad_axis[2];
+UINT8 joypad_button[4];
+char joypad_devname[MAX_PATH];
 
 int driver_snddrv;
 
@@ -116,8 +129,29 @@ GtkWidget *nc_combo(guint width)
     return combo;
 }
 
+void joypad_axis_entry_changed(GtkEditable *entry, gpointer value)
+{
+    const char *text = gtk_entry_get_text(GTK_ENTRY(entry));
+    *static_cast<UINT8 *>(value) =
+        (std::strcmp(text, "N/C") == 0) ? 255 : static_cast<UINT8>(qolstr_solveINT(text));
+}
+
+// A button maps as an axis does.
+constexpr auto joypad_button_entry_changed = joypad_axis_entry_changed;
+
+void joypad_device_changed(GtkEditable *entry, gpointer combo)
+{
+    (void)entry;
+    (void)combo;
+    if (joypad_devlist == nullptr) {
+        qolutf8_ncpy(joypad_devname, "No device", sizeof(joypad_devname));
+    }
+}
+
 GtkWidget *create_joypad_note(void)
 {
+    joypad_devlist = nullptr;
+
     GtkWidget *page;
     GtkWidget *table = dlg_page_table(&page, 3, 8, 3, 5);
 
@@ -128,6 +162,8 @@ GtkWidget *create_joypad_note(void)
     static const char *const nodevice[] = {"No device"};
     joypad_devlist_combo = dlg_combo_new(nodevice, 1, -1);
     gtk_table_attach_defaults(GTK_TABLE(table), joypad_devlist_combo, 1, 4, 1, 2);
+    g_signal_connect(G_OBJECT(dlg_combo_entry(joypad_devlist_combo)), "changed",
+                     G_CALLBACK(joypad_device_changed), joypad_devlist_combo);
 
     for (guint i = 0; i < 2; i++) {
         char label[32];
@@ -135,6 +171,8 @@ GtkWidget *create_joypad_note(void)
         gtk_table_attach_defaults(GTK_TABLE(table), gtk_label_new(label), 0, 1, 2 + i, 3 + i);
         joypad_axis_combo[i] = nc_combo(48);
         gtk_table_attach_defaults(GTK_TABLE(table), joypad_axis_combo[i], 1, 2, 2 + i, 3 + i);
+        g_signal_connect(G_OBJECT(dlg_combo_entry(joypad_axis_combo[i])), "changed",
+                         G_CALLBACK(joypad_axis_entry_changed), &joypad_axis[i]);
     }
     for (guint i = 0; i < 4; i++) {
         char label[32];
@@ -142,10 +180,11 @@ GtkWidget *create_joypad_note(void)
         gtk_table_attach_defaults(GTK_TABLE(table), gtk_label_new(label), 0, 1, 4 + i, 5 + i);
         joypad_button_combo[i] = nc_combo(48);
         gtk_table_attach_defaults(GTK_TABLE(table), joypad_button_combo[i], 1, 2, 4 + i, 5 + i);
+        g_signal_connect(G_OBJECT(dlg_combo_entry(joypad_button_combo[i])), "changed",
+                         G_CALLBACK(joypad_button_entry_changed), &joypad_button[i]);
     }
 
-    // No joystick manager, so no device list: the page only shows the settings,
-    // which OK stores only without the run-time flag that start-up always sets.
+    // No device list: nothing to choose while the run-time flag is set.
     if (vq7oscfg.JOYPAD1 & 2) {
         gtk_widget_set_sensitive(joypad_use_checkbutton, FALSE);
         gtk_widget_set_sensitive(joypad_devlist_combo, FALSE);
@@ -231,6 +270,7 @@ void ok_button_clicked(GtkButton *b, gpointer window)
     }
     sys_updates |= update;
     soundboard_ok();
+    // the joypad settings stay: start-up's run-time flag is always set
     if (driver_snddrv != vq7oscfg.snddrv) {
         vq7oscfg.snddrv = static_cast<UINT8>(driver_snddrv);
         sys_updates |= SYS_UPDATEOSCFG;
