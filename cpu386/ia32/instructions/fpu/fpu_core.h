@@ -127,6 +127,17 @@ template <> inline UINT32 fpu_read_int<UINT32>(UINT32 offset) { return fpu_memor
 static inline void fpu_write_int(UINT32 offset, UINT16 v) { fpu_memorywrite_w(offset, v); }
 static inline void fpu_write_int(UINT32 offset, UINT32 v) { fpu_memorywrite_d(offset, v); }
 
+// C0, C3 and C1 from the low three bits of a remainder's quotient; C2 when
+// the reduction is partial and asks for another step.
+static inline void fpu_remainder_cc(UINT64 q, bool partial) {
+    UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
+    if (partial) sw |= FP_C2;
+    if (q & 4) sw |= FP_C0;
+    if (q & 2) sw |= FP_C3;
+    if (q & 1) sw |= FP_C1;
+    FPU_STATUSWORD = sw;
+}
+
 // The constants of D9 E8-EE as doubles: 1, log2(10), log2(e), pi, log10(2),
 // ln(2), zero. The binary logarithms divide by the ln(2) among them.
 constexpr UINT64 FPU_CONST_BITS[7] = {

@@ -336,20 +336,13 @@ template <bool kExact> struct fpu_hostdbl {
         push();
         set(fpu_st(0), x / std::pow(2.0, (double)e));
     }
-    static void remainder_cc(SINT64 q) {
-        UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
-        if (q & 4) sw |= FP_C0;
-        if (q & 2) sw |= FP_C3;
-        if (q & 1) sw |= FP_C1;
-        FPU_STATUSWORD = sw;
-    }
     static void fprem() {
         const int r = fpu_st(0);
         const double a = R(r);
         const double b = R(fpu_st(1));
         const SINT64 q = dbl_to_i64(a / b);
         set(r, a - (double)q * b);
-        remainder_cc(q);
+        fpu_remainder_cc((UINT64)q, false);
     }
     static void fprem1() {
         const int r = fpu_st(0);
@@ -366,7 +359,7 @@ template <bool kExact> struct fpu_hostdbl {
             if (rest >= 0.5 && (q & 1)) q = dbl_to_i64(f + 1.0);
         }
         set(r, a - (double)q * b);
-        remainder_cc(q);
+        fpu_remainder_cc((UINT64)q, false);
     }
     static void fsqrt() { set(fpu_st(0), std::sqrt(R(fpu_st(0)))); }
     static void fsincos() {
