@@ -163,4 +163,93 @@ TEST_F(X87HostTest, ArithmeticAndStoresMatchTheHost) {
     }
 }
 
+// FPREM and FPREM1 repeated while C2 asks for another step, as a library's
+// fmod does, over exponent differences from 0 to 16383: the emulated loop
+// ends where the host's does, after as many steps, with the same remainder,
+// condition codes and flags.
+namespace {
+
+struct HostLoop {
+    UINT8 bytes[10];
+    UINT16 sw;
+    UINT32 steps;
+};
+
+HostLoop host_rem_loop(bool nearest, const X80 &xa, const X80 &xb) {
+    long double a = 0, b = 0;
+    memcpy(&a, &xa.sig, 8);
+    memcpy(reinterpret_cast<UINT8 *>(&a) + 8, &xa.se, 2);
+    memcpy(&b, &xb.sig, 8);
+    memcpy(reinterpret_cast<UINT8 *>(&b) + 8, &xb.se, 2);
+    HostLoop res;
+    memset(&res, 0, sizeof(res));
+    if (nearest) {
+        __asm__ volatile("fninit\n\tfldt %[b]\n\tfldt %[a]\n\txorl %%ecx, %%ecx\n"
+                         "1:\tfprem1\n\tincl %%ecx\n\tfnstsw %%ax\n\ttestb $4, %%ah\n\tjnz 1b\n\t"
+                         "fnstsw %[sw]\n\tfstpt %[r]\n\tfninit\n\tmovl %%ecx, %[n]"
+                         : [r] "=m"(res.bytes), [sw] "=m"(res.sw), [n] "=m"(res.steps)
+                         : [a] "m"(a), [b] "m"(b)
+                         : "eax", "ecx", "cc", "memory");
+    } else {
+        __asm__ volatile("fninit\n\tfldt %[b]\n\tfldt %[a]\n\txorl %%ecx, %%ecx\n"
+                         "1:\tfprem\n\tincl %%ecx\n\tfnstsw %%ax\n\ttestb $4, %%ah\n\tjnz 1b\n\t"
+                         "fnstsw %[sw]\n\tfstpt %[r]\n\tfninit\n\tmovl %%ecx, %[n]"
+                         : [r] "=m"(res.bytes), [sw] "=m"(res.sw), [n] "=m"(res.steps)
+                         : [a] "m"(a), [b] "m"(b)
+                         : "eax", "ecx", "cc", "memory");
+    }
+    return res;
+}
+
+}  // namespace
+
+TEST_F(X87HostTest, RemainderLoopsMatchTheHost) {
+    std::vector<int> diffs;
+    for (int d = 0; d <= 200; d++) diffs.push_back(d);
+    for (int d = 201; d < 16383; d += 97) diffs.push_back(d);
+    diffs.push_back(16383);
+    std::mt19937_64 rng(35);
+    i386cpuid.cpu_feature = 1;
+    i386cpuid.fpu_type = FPU_TYPE_SOFTFLOAT;
+    CPU_CR0 &= ~(CPU_CR0_EM | CPU_CR0_TS);
+    for (const bool nearest : {false, true}) {
+        int failures = 0;
+        for (const int d : diffs) {
+            for (int n = 0; n < 4 && failures < 5; n++) {
+                // the divisor anywhere from the denormals up, the dividend d above it
+                const int eb = (int)(rng() % (0x7ffe - d)) + (n == 0 ? 0 : 1);
+                const UINT64 sb = rng() | 0x8000000000000000ULL;
+                const X80 b = {eb ? sb : sb >> (1 + rng() % 63), (UINT16)((rng() & 1 ? 0x8000 : 0) | eb)};
+                const X80 a = {rng() | 0x8000000000000000ULL, (UINT16)((rng() & 1 ? 0x8000 : 0) | (eb + d + (eb ? 0 : 1)))};
+                const HostLoop want = host_rem_loop(nearest, a, b);
+
+                fpu_initialize();
+                CPU_EIP = 0x100;
+                CPU_CX = 0;
+                CPU_STAT_HLT = 0;
+                // again: FPREM or FPREM1; INC CX; FNSTSW AX; TEST AH, 4; JNZ again
+                code({0xd9, (UINT8)(nearest ? 0xf5 : 0xf8), 0x41, 0xdf, 0xe0, 0xf6, 0xc4, 0x04, 0x75, 0xf6});
+                FPU_STAT_S &f = i386core.s.fpu_stat;
+                f.top = 6;
+                f.reg[6].d.low = a.sig;
+                f.reg[6].d.high = a.se;
+                f.reg[7].d.low = b.sig;
+                f.reg[7].d.high = b.se;
+                f.tag[6] = f.tag[7] = TAG_Valid;
+                run_to_hlt();
+                ASSERT_EQ(vector_taken(), -1);
+                const UINT16 sw = i386core.s.fpu_regs.status;
+                if (memcmp(f.reg[6].b, want.bytes, 10) != 0 || ((sw ^ want.sw) & 0x473f) != 0 ||
+                    CPU_CX != want.steps) {
+                    failures++;
+                    ADD_FAILURE() << (nearest ? "FPREM1" : "FPREM") << " difference " << d << std::hex << ": a "
+                                  << a.se << ":" << a.sig << " b " << b.se << ":" << b.sig << " status " << sw
+                                  << " want " << want.sw << std::dec << " steps " << CPU_CX << " want "
+                                  << want.steps;
+                }
+            }
+        }
+    }
+}
+
 #endif
