@@ -11,6 +11,7 @@
 namespace {
 
 constexpr floatx80 kZero = {0, 0};
+constexpr floatx80 kOne = {0x8000000000000000ULL, 0x3fff};
 
 double floatx80_to_c_double(floatx80 a) {
     const float64 bits = floatx80_to_float64(a);
@@ -168,14 +169,20 @@ struct fpu_sf {
 
     static double x_of(int i) { return floatx80_to_c_double(get(fpu_st(i))); }
 
-    static void f2xm1() { put(fpu_st(0), c_double_to_floatx80(std::pow(2.0, x_of(0)) - 1.0)); }
+    static void f2xm1() { put(fpu_st(0), c_double_to_floatx80(fpu_exp2m1(x_of(0)))); }
     static void log2_times(double t) {
         const int st1 = fpu_st(1);
         put(st1, floatx80_mul(get(st1), c_double_to_floatx80(t)));
         pop();
     }
-    static void fyl2x() { log2_times(std::log(x_of(0)) / FPU_LN2); }
-    static void fyl2xp1() { log2_times(std::log(x_of(0) + 1.0) / FPU_LN2); }
+    // From 1/2 to 2 the extended x - 1 is exact and keeps the bits that the
+    // double of x would drop.
+    static void fyl2x() {
+        const floatx80 x = get(fpu_st(0));
+        if (x.high == 0x3ffe || x.high == 0x3fff) log2_times(fpu_log2p1(floatx80_to_c_double(floatx80_sub(x, kOne))));
+        else log2_times(std::log2(x_of(0)));
+    }
+    static void fyl2xp1() { log2_times(fpu_log2p1(x_of(0))); }
 
     // ST(0) = f(x) with the flags reported and C2 cleared
     template <double (*f)(double)> static void unary_c2() {
