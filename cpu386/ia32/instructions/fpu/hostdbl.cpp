@@ -116,19 +116,22 @@ template <bool kExact> struct fpu_hostdbl {
     // An 80-bit image to the nearest double (ties to even): infinities stay
     // infinities, NaNs quiet NaNs with their sign and upper payload, values
     // beyond the double range infinities and below it denormals or zeros.
+    // Encodings without the integer bit that the processor refuses
+    // (unnormals, pseudo-infinities and pseudo-NaNs) give its default NaN.
     static double narrow80(const REG80 &m) {
         UINT64 sig;
         memcpy(&sig, m.b, 8);
         const UINT64 sign = (UINT64)(m.w[4] >> 15) << 63;
         const int e = m.w[4] & 0x7fff;
+        if (e && !(sig >> 63)) return bits_dbl(0xFFF8000000000000ULL);
         if (e == 0x7fff) {
             const UINT64 frac = (sig >> 11) & 0x000FFFFFFFFFFFFFULL;
             if (!(sig << 1)) return bits_dbl(sign | 0x7FF0000000000000ULL);
             return bits_dbl(sign | 0x7FF8000000000000ULL | frac);
         }
         if (!sig) return bits_dbl(sign);
-        // the leading bit's double exponent field; denormal 80-bit values and
-        // unnormals weigh their significand the same way
+        // the leading bit's double exponent field; a denormal's field 0
+        // weighs as 1
         const int n = std::countl_zero(sig);
         const int de = (e ? e : 1) - n - 0x3fff + 1023;
         if (de >= 0x7ff) return bits_dbl(sign | 0x7FF0000000000000ULL);
@@ -142,6 +145,7 @@ template <bool kExact> struct fpu_hostdbl {
         R(r) = narrow80(m);
         if constexpr (kExact) {
             FPU_STAT.int_regvalid[r] = 0;
+            if (std::isnan(R(r))) return;  // a refused encoding has no integer
             UINT64 sig;
             memcpy(&sig, m.b, 8);
             const int e = m.w[4] & 0x7fff;
