@@ -8,28 +8,12 @@
 
 #include "../cpu386/cpu_fixture.h"
 #include "cpu386/ia32/instructions/fpu/fpu.h"
+#include "x80_image.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
 
-struct X80 {
-    UINT64 sig;
-    UINT16 se;
-};
-
-long double ld_of(const X80 &x) {
-    long double v = 0;
-    memcpy(&v, &x.sig, 8);
-    memcpy(reinterpret_cast<UINT8 *>(&v) + 8, &x.se, 2);
-    return v;
-}
-X80 x80_of(const long double &v) {
-    X80 x;
-    memcpy(&x.sig, &v, 8);
-    memcpy(&x.se, reinterpret_cast<const UINT8 *>(&v) + 8, 2);
-    return x;
-}
 UINT64 bits_of(double d) {
     UINT64 b;
     memcpy(&b, &d, 8);

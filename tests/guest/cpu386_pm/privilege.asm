@@ -58,6 +58,35 @@ bits 16
     CHECK eax, %2
 %endmacro
 
+; What int_handler16 saw of an INT from RING3_16 code with IF set, and BX
+; (SP after the IRET): return label, FLAGS in the handler, inner stack top
+; and SS.
+%macro CHECK_INT16_FROM_RING3 4
+    CHECK dword [seen_esp], %3 - 10
+    CHECK dword [seen_ss], %4
+    CHECKW SEEN(0), %1 - rom_start              ; IP
+    CHECKW SEEN(1), SEL_CODE3_16 | 3            ; CS
+    CHECKW SEEN(2), 0x0202                      ; FLAGS
+    CHECKW SEEN(3), RING3_SP                    ; SP
+    CHECKW SEEN(4), SEL_STK3_16 | 3             ; SS
+    CHECKW SEEN(5), %2
+    CHECKW word [fault_regs + 16], RING3_SP
+%endmacro
+
+; The same of an INT from RING0_16 code with FLAGS 0202h, EBX being ESP after
+; the IRET: return label, FLAGS in the handler.
+%macro CHECK_INT16_AT_RING0 2
+    mov eax, [case_esp]
+    sub eax, 6                                  ; FLAGS, CS, IP on the same stack
+    CHECK dword [seen_esp], eax
+    CHECK dword [seen_ss], SEL_DATA0
+    CHECKW SEEN(0), %1 - rom_start
+    CHECKW SEEN(1), SEL_CODE16
+    CHECKW SEEN(2), 0x0202
+    CHECKW SEEN(5), %2
+    CHECK dword [fault_regs + 16], [case_esp]   ; IRET took the frame back
+%endmacro
+
 ; Loads TR with the 16-bit TSS (the main TSS stays busy until the case ends).
 use_tss16:
     push eax
@@ -146,15 +175,7 @@ int16_tss32:
     END16
     ENDCASE
     EXPECT_DONE
-    CHECK dword [seen_esp], STACK0_TSS - 10
-    CHECK dword [seen_ss], SEL_DATA0
-    CHECKW SEEN(0), int16_tss32 - 0xf0000            ; IP
-    CHECKW SEEN(1), SEL_CODE3_16 | 3            ; CS
-    CHECKW SEEN(2), 0x0202                      ; FLAGS
-    CHECKW SEEN(3), RING3_SP                    ; SP
-    CHECKW SEEN(4), SEL_STK3_16 | 3             ; SS
-    CHECKW SEEN(5), 0x0002                      ; FLAGS in the handler: IF clear
-    CHECKW word [fault_regs + 16], RING3_SP          ; BX after IRET
+    CHECK_INT16_FROM_RING3 int16_tss32, 0x0002, STACK0_TSS, SEL_DATA0   ; IF clear in the handler
     mov eax, [fault_regs + 24]
     and eax, 0x3200
     CHECK eax, 0x0200                           ; IF back, IOPL 0
@@ -173,13 +194,7 @@ int16_tss16:
     END16
     ENDCASE
     EXPECT_DONE
-    CHECK dword [seen_esp], TSS16_SP0 - 10
-    CHECK dword [seen_ss], SEL_DATA16
-    CHECKW SEEN(0), int16_tss16 - 0xf0000
-    CHECKW SEEN(1), SEL_CODE3_16 | 3
-    CHECKW SEEN(3), RING3_SP
-    CHECKW SEEN(4), SEL_STK3_16 | 3
-    CHECKW word [fault_regs + 16], RING3_SP
+    CHECK_INT16_FROM_RING3 int16_tss16, 0x0002, TSS16_SP0, SEL_DATA16
 
     CASE "16-bit call gate with 2 parameters from ring 3, 32-bit TSS, reserved word FFFFh"
     GATEDESC GDT(SEL_GATE16), SEL_CODE16, RESERVED_FFFF(call_target16), 0xe4, 2
@@ -237,15 +252,7 @@ trap16_ring3:
     END16
     ENDCASE
     EXPECT_DONE
-    CHECK dword [seen_esp], STACK0_TSS - 10
-    CHECK dword [seen_ss], SEL_DATA0
-    CHECKW SEEN(0), trap16_ring3 - rom_start
-    CHECKW SEEN(1), SEL_CODE3_16 | 3
-    CHECKW SEEN(2), 0x0202
-    CHECKW SEEN(3), RING3_SP
-    CHECKW SEEN(4), SEL_STK3_16 | 3
-    CHECKW SEEN(5), 0x0202                      ; a trap gate keeps IF
-    CHECKW word [fault_regs + 16], RING3_SP
+    CHECK_INT16_FROM_RING3 trap16_ring3, 0x0202, STACK0_TSS, SEL_DATA0  ; a trap gate keeps IF
 
 ; ---- 16-bit gates at the same privilege ----------------------------------------------
 
@@ -259,15 +266,7 @@ int16_ring0:
     END16
     ENDCASE
     EXPECT_DONE
-    mov eax, [case_esp]
-    sub eax, 6                                  ; FLAGS, CS, IP on the same stack
-    CHECK dword [seen_esp], eax
-    CHECK dword [seen_ss], SEL_DATA0
-    CHECKW SEEN(0), int16_ring0 - rom_start
-    CHECKW SEEN(1), SEL_CODE16
-    CHECKW SEEN(2), 0x0202
-    CHECKW SEEN(5), 0x0002                      ; IF clear in the handler
-    CHECK dword [fault_regs + 16], [case_esp]   ; IRET took the frame back
+    CHECK_INT16_AT_RING0 int16_ring0, 0x0002    ; IF clear in the handler
     CHECK dword [fault_frame + 4], SEL_CODE16
 
     CASE "INT at ring 0 through a 16-bit trap gate, reserved word FFFFh"
@@ -280,14 +279,7 @@ trap16_ring0:
     END16
     ENDCASE
     EXPECT_DONE
-    mov eax, [case_esp]
-    sub eax, 6
-    CHECK dword [seen_esp], eax
-    CHECKW SEEN(0), trap16_ring0 - rom_start
-    CHECKW SEEN(1), SEL_CODE16
-    CHECKW SEEN(2), 0x0202
-    CHECKW SEEN(5), 0x0202
-    CHECK dword [fault_regs + 16], [case_esp]
+    CHECK_INT16_AT_RING0 trap16_ring0, 0x0202
 
     CASE "16-bit call gate with 2 parameters at ring 0, reserved word FFFFh"
     GATEDESC GDT(SEL_GATE16), SEL_CODE16, RESERVED_FFFF(call_target16), 0x84, 2
