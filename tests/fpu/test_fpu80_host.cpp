@@ -207,11 +207,13 @@ TEST_F(X87HostTest, RemainderLoopsMatchTheHost) {
         int failures = 0;
         for (const int d : diffs) {
             for (int n = 0; n < 4 && failures < 5; n++) {
-                // the divisor anywhere from the denormals up, the dividend d above it
-                const int eb = (int)(rng() % (0x7ffe - d)) + (n == 0 ? 0 : 1);
+                // a denormal divisor first, then normal ones anywhere, the
+                // dividend's exponent field d above
+                const int eb = n == 0 ? 0 : 1 + (int)(rng() % (0x7ffe - d - 1));
                 const UINT64 sb = rng() | 0x8000000000000000ULL;
                 const X80 b = {eb ? sb : sb >> (1 + rng() % 63), (UINT16)((rng() & 1 ? 0x8000 : 0) | eb)};
-                const X80 a = {rng() | 0x8000000000000000ULL, (UINT16)((rng() & 1 ? 0x8000 : 0) | (eb + d + (eb ? 0 : 1)))};
+                const int ea = (eb ? eb : 1) + d;
+                const X80 a = {rng() | 0x8000000000000000ULL, (UINT16)((rng() & 1 ? 0x8000 : 0) | ea)};
                 const HostLoop want = host_rem_loop(nearest, a, b);
 
                 start_with(a, b);
