@@ -226,8 +226,9 @@ TEST_F(X87DoubleHostTest, FrndintAsTheHost) {
 
 // F2XM1 and FYL2XP1 at +-2^-k and FYL2X at 1 + 2^-k and 1 - 2^-k, k = 1 to
 // 60, within one unit in the last place of the double that the host's
-// extended result rounds to, in every computing set. The host-double sets
-// take the operands as doubles, so there FYL2X reaches only k = 52.
+// extended result rounds to, in every computing set; at +-0 (FYL2X at 1)
+// exactly the host's signed zero. The host-double sets take the operands as
+// doubles, so there FYL2X reaches only k = 52.
 TEST_F(X87DoubleHostTest, PowersAndLogarithmsNearZeroAndOne) {
     struct Op {
         const char *name;
@@ -243,10 +244,10 @@ TEST_F(X87DoubleHostTest, PowersAndLogarithmsNearZeroAndOne) {
     for (UINT8 type : {FPU_TYPE_SOFTFLOAT, FPU_TYPE_HOSTDBL, FPU_TYPE_HOSTDBL2}) {
         use_set(type);
         for (const Op &op : ops) {
-            for (int k = 1; k <= 60; k++) {
+            for (int k = 0; k <= 60; k++) {
                 for (const int sign : {1, -1}) {
                     if (op.near_one && type != FPU_TYPE_SOFTFLOAT && k > 52) continue;
-                    const long double e = std::ldexp(1.0L, -k);
+                    const long double e = k ? std::ldexp(1.0L, -k) : 0.0L;
                     const long double x = op.near_one ? 1.0L + sign * e : sign * e;
                     long double host;
                     switch (op.opcode) {
@@ -285,6 +286,11 @@ TEST_F(X87DoubleHostTest, PowersAndLogarithmsNearZeroAndOne) {
                     ASSERT_EQ(vector_taken(), -1);
                     double got;
                     get(0x210, &got, 8);
+                    if (k == 0) {
+                        EXPECT_EQ(bits_of(got), bits_of(want)) << op.name << " FPU_TYPE " << (int)type << " at "
+                                                               << (double)x << ": " << got << " want " << want;
+                        continue;
+                    }
                     const double ulp = std::nextafter(std::fabs(want), INFINITY) - std::fabs(want);
                     EXPECT_LE(std::fabs(got - want), ulp)
                         << op.name << " FPU_TYPE " << (int)type << " at " << (op.near_one ? "1 + " : "")

@@ -176,11 +176,15 @@ struct fpu_sf {
         pop();
     }
     // From 1/2 to 2 the extended x - 1 is exact and keeps the bits that the
-    // double of x would drop.
+    // double of x would drop; log2(1) is +0 in every rounding mode.
     static void fyl2x() {
         const floatx80 x = get(fpu_st(0));
-        if (x.high == 0x3ffe || x.high == 0x3fff) log2_times(fpu_log2p1(floatx80_to_c_double(floatx80_sub(x, kOne))));
-        else log2_times(std::log2(x_of(0)));
+        if (x.high != 0x3ffe && x.high != 0x3fff) {
+            log2_times(std::log2(x_of(0)));
+            return;
+        }
+        const double d = floatx80_to_c_double(floatx80_sub(x, kOne));
+        log2_times(d == 0.0 ? 0.0 : fpu_log2p1(d));
     }
     static void fyl2xp1() { log2_times(fpu_log2p1(x_of(0))); }
 

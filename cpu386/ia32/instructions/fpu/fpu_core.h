@@ -159,7 +159,7 @@ static inline double fpu_exp2m1(double x) {
     const double t = x * FPU_LN2;
     const double e = std::expm1(t);
     const double dt = std::fma(x, FPU_LN2, -t) + x * FPU_LN2_LO;
-    if (!std::isfinite(e) || !std::isfinite(dt)) return e;
+    if (dt == 0.0 || !std::isfinite(e) || !std::isfinite(dt)) return e;  // a zero keeps its sign
     return e + dt * (e + 1.0);
 }
 
