@@ -127,7 +127,8 @@ void load_descriptor(descriptor_t *sdp, UINT32 addr) {
         sdp->valid = 1;
         sdp->d = (sdp->type >> 3) & 1;
         sdp->u.gate.selector = (UINT16)(l >> 16);
-        sdp->u.gate.offset = (h & 0xffff0000) | (l & 0xffff);
+        // a 286 gate holds a 16-bit offset; its upper word is reserved
+        sdp->u.gate.offset = (sdp->d ? (h & 0xffff0000) : 0) | (l & 0xffff);
         sdp->u.gate.count = (UINT8)(h & 0x1f);
         break;
     default:

@@ -7,15 +7,11 @@
 
 #include "../cpu386/cpu_fixture.h"
 #include "cpu386/ia32/instructions/fpu/fpu.h"
+#include "x80_image.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
-
-struct X80 {
-    UINT64 sig;
-    UINT16 se;
-};
 
 // Operands of every class: normals near each other and at the extremes,
 // denormals, zeros, infinities and NaNs of both kinds.
@@ -85,11 +81,7 @@ const OpRow kOpRows[] = {
 };
 
 HostResult host_run(Op op, const X80 &xa, const X80 &xb, UINT16 cw) {
-    long double a = 0, b = 0;
-    memcpy(&a, &xa.sig, 8);
-    memcpy(reinterpret_cast<UINT8 *>(&a) + 8, &xa.se, 2);
-    memcpy(&b, &xb.sig, 8);
-    memcpy(reinterpret_cast<UINT8 *>(&b) + 8, &xb.se, 2);
+    const long double a = ld_of(xa), b = ld_of(xb);
     HostResult res;
     memset(&res, 0, sizeof(res));
     switch (op) {
@@ -112,7 +104,22 @@ HostResult host_run(Op op, const X80 &xa, const X80 &xb, UINT16 cw) {
     return res;
 }
 
-class X87HostTest : public CpuTest {};
+class X87HostTest : public CpuTest {
+protected:
+    // A reset 80-bit set at IP 0100h with ST0 = a and ST1 = b (physical 6, 7).
+    void start_with(const X80 &a, const X80 &b) {
+        fpu_initialize();
+        CPU_EIP = 0x100;
+        CPU_STAT_HLT = 0;
+        FPU_STAT_S &f = i386core.s.fpu_stat;
+        f.top = 6;
+        f.reg[6].d.low = a.sig;
+        f.reg[6].d.high = a.se;
+        f.reg[7].d.low = b.sig;
+        f.reg[7].d.high = b.se;
+        f.tag[6] = f.tag[7] = TAG_Valid;
+    }
+};
 
 }  // namespace
 
@@ -131,20 +138,12 @@ TEST_F(X87HostTest, ArithmeticAndStoresMatchTheHost) {
                 const X80 b = random_operand(rng);
                 const HostResult want = host_run(row.op, a, b, cw);
 
-                fpu_initialize();
-                CPU_EIP = 0x100;
-                CPU_STAT_HLT = 0;
+                start_with(a, b);
                 set16(0x100, cw);
                 // FLDCW [0100h], the instruction (memory forms at [0200h])
                 code({0xd9, 0x2e, 0x00, 0x01, row.code[0], row.code[1], 0x00, 0x02});
                 if (!row.to_memory) mem[lin(CPU_CS, CPU_EIP) + 6] = 0xf4;
-                FPU_STAT_S &f = i386core.s.fpu_stat;
-                f.top = 6;
-                f.reg[6].d.low = a.sig;
-                f.reg[6].d.high = a.se;
-                f.reg[7].d.low = b.sig;
-                f.reg[7].d.high = b.se;
-                f.tag[6] = f.tag[7] = TAG_Valid;
+                const FPU_STAT_S &f = i386core.s.fpu_stat;
                 run_to_hlt();
                 ASSERT_EQ(vector_taken(), -1) << row.name;
                 const UINT8 *got = row.to_memory ? &data8(0x200) : f.reg[6].b;
@@ -157,6 +156,81 @@ TEST_F(X87HostTest, ArithmeticAndStoresMatchTheHost) {
                     ADD_FAILURE() << row.name << " rc " << rc << std::hex << ": a " << a.se << ":" << a.sig
                                   << " b " << b.se << ":" << b.sig << " flags " << flags << " want "
                                   << want_flags;
+                }
+            }
+        }
+    }
+}
+
+// FPREM and FPREM1 repeated while C2 asks for another step, as a library's
+// fmod does, over exponent differences from 0 to 16383: the emulated loop
+// ends where the host's does, after as many steps, with the same remainder,
+// condition codes and flags.
+namespace {
+
+struct HostLoop {
+    UINT8 bytes[10];
+    UINT16 sw;
+    UINT32 steps;
+};
+
+// ST0 = a, ST1 = b, the instruction repeated while C2 is set, counting steps.
+#define HOST_REM_LOOP(insn)                                                                       \
+    __asm__ volatile("fninit\n\tfldt %[b]\n\tfldt %[a]\n\txorl %%ecx, %%ecx\n"                \
+                     "1:\t" insn "\n\tincl %%ecx\n\tfnstsw %%ax\n\ttestb $4, %%ah\n\tjnz 1b\n\t"    \
+                     "fnstsw %[sw]\n\tfstpt %[r]\n\tfninit\n\tmovl %%ecx, %[n]"                       \
+                     : [r] "=m"(res.bytes), [sw] "=m"(res.sw), [n] "=m"(res.steps)               \
+                     : [a] "m"(a), [b] "m"(b)                                                    \
+                     : "eax", "ecx", "cc", "memory")
+
+HostLoop host_rem_loop(bool nearest, const X80 &xa, const X80 &xb) {
+    const long double a = ld_of(xa), b = ld_of(xb);
+    HostLoop res;
+    memset(&res, 0, sizeof(res));
+    if (nearest) HOST_REM_LOOP("fprem1");
+    else HOST_REM_LOOP("fprem");
+    return res;
+}
+
+}  // namespace
+
+TEST_F(X87HostTest, RemainderLoopsMatchTheHost) {
+    std::vector<int> diffs;
+    for (int d = 0; d <= 200; d++) diffs.push_back(d);
+    for (int d = 201; d < 16383; d += 97) diffs.push_back(d);
+    diffs.push_back(16383);
+    std::mt19937_64 rng(35);
+    i386cpuid.cpu_feature = 1;
+    i386cpuid.fpu_type = FPU_TYPE_SOFTFLOAT;
+    CPU_CR0 &= ~(CPU_CR0_EM | CPU_CR0_TS);
+    for (const bool nearest : {false, true}) {
+        int failures = 0;
+        for (const int d : diffs) {
+            for (int n = 0; n < 4 && failures < 5; n++) {
+                // a denormal divisor first, then normal ones anywhere, the
+                // dividend's exponent field d above
+                const int eb = n == 0 ? 0 : 1 + (int)(rng() % (0x7ffe - d - 1));
+                const UINT64 sb = rng() | 0x8000000000000000ULL;
+                const X80 b = {eb ? sb : sb >> (1 + rng() % 63), (UINT16)((rng() & 1 ? 0x8000 : 0) | eb)};
+                const int ea = (eb ? eb : 1) + d;
+                const X80 a = {rng() | 0x8000000000000000ULL, (UINT16)((rng() & 1 ? 0x8000 : 0) | ea)};
+                const HostLoop want = host_rem_loop(nearest, a, b);
+
+                start_with(a, b);
+                CPU_CX = 0;
+                // again: FPREM or FPREM1; INC CX; FNSTSW AX; TEST AH, 4; JNZ again
+                code({0xd9, (UINT8)(nearest ? 0xf5 : 0xf8), 0x41, 0xdf, 0xe0, 0xf6, 0xc4, 0x04, 0x75, 0xf6});
+                const FPU_STAT_S &f = i386core.s.fpu_stat;
+                run_to_hlt();
+                ASSERT_EQ(vector_taken(), -1);
+                const UINT16 sw = i386core.s.fpu_regs.status;
+                if (memcmp(f.reg[6].b, want.bytes, 10) != 0 || ((sw ^ want.sw) & 0x473f) != 0 ||
+                    CPU_CX != want.steps) {
+                    failures++;
+                    ADD_FAILURE() << (nearest ? "FPREM1" : "FPREM") << " difference " << d << std::hex << ": a "
+                                  << a.se << ":" << a.sig << " b " << b.se << ":" << b.sig << " status " << sw
+                                  << " want " << want.sw << std::dec << " steps " << CPU_CX << " want "
+                                  << want.steps;
                 }
             }
         }

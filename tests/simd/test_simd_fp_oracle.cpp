@@ -158,9 +158,9 @@ TEST_F(SimdTest, SingleAndDoubleArithmeticMatchTheHost) {
     }
 }
 
-// The compare predicates 0 to 7 of CMPPS and CMPPD, nothing written for 8
-// and above, and the COMIS flags. NLT and NLE are kept as the plain >= and >
-// tests, so an unordered pair gives 0 there where the host gives all ones.
+// The compare predicates 0 to 7 of CMPPS, CMPSS, CMPPD and CMPSD as the
+// host's (NLT and NLE true for an unordered pair), nothing written for 8 and
+// above, and the COMIS flags.
 TEST_F(SimdTest, ComparesMatchTheHost) {
     const std::vector<float> fv = float_values();
     for (size_t i = 0; i < fv.size(); i++)
@@ -171,30 +171,41 @@ TEST_F(SimdTest, ComparesMatchTheHost) {
             const __m128 want[8] = {_mm_cmpeq_ps(ha, hb),  _mm_cmplt_ps(ha, hb),    _mm_cmple_ps(ha, hb),
                                     _mm_cmpunord_ps(ha, hb), _mm_cmpneq_ps(ha, hb), _mm_cmpnlt_ps(ha, hb),
                                     _mm_cmpnle_ps(ha, hb), _mm_cmpord_ps(ha, hb)};
+            const __m128 wants[8] = {_mm_cmpeq_ss(ha, hb),  _mm_cmplt_ss(ha, hb),    _mm_cmple_ss(ha, hb),
+                                     _mm_cmpunord_ss(ha, hb), _mm_cmpneq_ss(ha, hb), _mm_cmpnlt_ss(ha, hb),
+                                     _mm_cmpnle_ss(ha, hb), _mm_cmpord_ss(ha, hb)};
             const double da[2] = {a[0], a[1]}, db[2] = {b[0], b[1]};
             const __m128d hda = _mm_loadu_pd(da), hdb = _mm_loadu_pd(db);
             const __m128d wantd[8] = {_mm_cmpeq_pd(hda, hdb),  _mm_cmplt_pd(hda, hdb),    _mm_cmple_pd(hda, hdb),
                                       _mm_cmpunord_pd(hda, hdb), _mm_cmpneq_pd(hda, hdb), _mm_cmpnlt_pd(hda, hdb),
                                       _mm_cmpnle_pd(hda, hdb), _mm_cmpord_pd(hda, hdb)};
-            for (int imm = 0; imm < 10; imm++) {
-                SCOPED_TRACE(testing::Message() << a[0] << " " << b[0] << " predicate " << imm);
-                memcpy(&xmm(1), a, 16);
-                memcpy(&xmm(2), b, 16);
-                ASSERT_EQ(exec({0x0f, 0xc2, 0xca, (UINT8)imm}), -1);
-                XMM_REG w;
-                memcpy(&w, a, 16);
-                // 5 and 6 are the plain >= and >: false when unordered
-                const __m128 ord = _mm_cmpord_ps(ha, hb);
-                if (imm < 8) w = from_ps(imm == 5 || imm == 6 ? _mm_and_ps(want[imm], ord) : want[imm]);
-                EXPECT_TRUE(same(xmm(1), w)) << hex(xmm(1));
-                memcpy(&xmm(1), da, 16);
-                memcpy(&xmm(2), db, 16);
-                ASSERT_EQ(exec({0x66, 0x0f, 0xc2, 0xca, (UINT8)imm}), -1);
-                memcpy(&w, da, 16);
-                const __m128d ordd = _mm_cmpord_pd(hda, hdb);
-                if (imm < 8) w = from_pd(imm == 5 || imm == 6 ? _mm_and_pd(wantd[imm], ordd) : wantd[imm]);
-                EXPECT_TRUE(same(xmm(1), w)) << "CMPPD " << hex(xmm(1));
-            }
+            const __m128d wantsd[8] = {_mm_cmpeq_sd(hda, hdb),  _mm_cmplt_sd(hda, hdb),    _mm_cmple_sd(hda, hdb),
+                                       _mm_cmpunord_sd(hda, hdb), _mm_cmpneq_sd(hda, hdb), _mm_cmpnlt_sd(hda, hdb),
+                                       _mm_cmpnle_sd(hda, hdb), _mm_cmpord_sd(hda, hdb)};
+            struct Form {
+                const char *name;
+                Bytes op;
+                const void *a, *b;
+                const void *want;  // eight results, one per predicate
+                size_t stride;
+            };
+            const Form forms[] = {
+                {"CMPPS", {0x0f, 0xc2, 0xca}, a, b, want, sizeof(__m128)},
+                {"CMPSS", {0xf3, 0x0f, 0xc2, 0xca}, a, b, wants, sizeof(__m128)},
+                {"CMPPD", {0x66, 0x0f, 0xc2, 0xca}, da, db, wantd, sizeof(__m128d)},
+                {"CMPSD", {0xf2, 0x0f, 0xc2, 0xca}, da, db, wantsd, sizeof(__m128d)},
+            };
+            for (const Form &f : forms)
+                for (int imm = 0; imm < 10; imm++) {
+                    SCOPED_TRACE(testing::Message() << f.name << " " << a[0] << " " << b[0] << " predicate " << imm);
+                    memcpy(&xmm(1), f.a, 16);
+                    memcpy(&xmm(2), f.b, 16);
+                    ASSERT_EQ(exec(with_imm(f.op, (UINT8)imm)), -1);
+                    XMM_REG w;
+                    memcpy(&w, f.a, 16);
+                    if (imm < 8) memcpy(&w, static_cast<const UINT8 *>(f.want) + imm * f.stride, 16);
+                    EXPECT_TRUE(same(xmm(1), w)) << hex(xmm(1)) << " want " << hex(w);
+                }
             // COMISS/UCOMISS/COMISD/UCOMISD: ZF PF CF as the host's, OF SF AF kept
             const bool unord = std::isnan(a[0]) || std::isnan(b[0]);
             const UINT8 want_f = unord ? (Z_FLAG | P_FLAG | C_FLAG)

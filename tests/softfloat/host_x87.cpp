@@ -27,6 +27,10 @@ HOST_BINARY(host_add, "fadd %%st(1), %%st")
 HOST_BINARY(host_sub, "fsub %%st(1), %%st")
 HOST_BINARY(host_mul, "fmul %%st(1), %%st")
 HOST_BINARY(host_div, "fdiv %%st(1), %%st")
+// C3 alone set before the step (a compare of equal values), so that a step
+// that leaves the condition codes shows it.
+HOST_BINARY(host_fprem, "fld1\n\tfld1\n\tfcompp\n\tfprem")
+HOST_BINARY(host_fprem1, "fld1\n\tfld1\n\tfcompp\n\tfprem1")
 
 // FPREM1 until the reduction is complete. A later step's operand is the
 // previous partial remainder, which may be a denormal: its denormal flag

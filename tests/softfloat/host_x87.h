@@ -24,6 +24,9 @@ HostResult host_mul(floatx80 a, floatx80 b, UINT16 cw);
 HostResult host_div(floatx80 a, floatx80 b, UINT16 cw);
 HostResult host_sqrt(floatx80 a, UINT16 cw);
 HostResult host_rem(floatx80 a, floatx80 b, UINT16 cw);  // FPREM1 until complete
+// One FPREM or FPREM1 step, with C3 alone set before it.
+HostResult host_fprem(floatx80 a, floatx80 b, UINT16 cw);
+HostResult host_fprem1(floatx80 a, floatx80 b, UINT16 cw);
 HostResult host_round_to_int(floatx80 a, UINT16 cw);
 // FCOM (any NaN invalid) and FUCOM (only a signalling one): C3, C2, C0.
 HostResult host_fcom(floatx80 a, floatx80 b, UINT16 cw);

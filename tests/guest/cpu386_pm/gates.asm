@@ -43,7 +43,7 @@ after_gate_call:
     CHECK NEWSTACK(4), SEL_DATA3
 
     CASE "16-bit call gate, 2 parameters, ring 3 to ring 0"
-    GATEDESC GDT(SEL_GATE16), SEL_CODE0, gate_target, 0xe4, 2
+    GATEDESC GDT(SEL_GATE16), SEL_CODE0_IMG, gate_target - rom_start, 0xe4, 2
     RING3
     push word 0xbbbb
     push word 0xaaaa
@@ -242,7 +242,7 @@ after_gate_call16:
     CHECK eax, -12                               ; EIP, CS, EFLAGS left after the code
 
     CASE "16-bit interrupt gate pushes words"
-    GATEDESC IDT(0x43), SEL_CODE0, raw_handler, 0x86, 0
+    GATEDESC IDT(0x43), SEL_CODE0_IMG, raw_handler - rom_start, 0x86, 0
     mov esi, esp
     int 0x43
 after_int43:

@@ -1,8 +1,10 @@
 ; Ring 3 against the system: port access through an I/O map base that the
 ; guest moves after LTR, INT n and far CALL from 16-bit ring-3 code through
 ; 16-bit gates into 16-bit ring-0 code (inner stack from a 32-bit and from a
-; 16-bit TSS) and back, and what a refused IOPL-sensitive instruction leaves
-; on the stack in virtual-8086 mode.
+; 16-bit TSS) and back, the same gates taken at ring 0, and what a refused
+; IOPL-sensitive instruction leaves on the stack in virtual-8086 mode. A 286
+; gate's offset is 16 bits: several gates hold FFFFh in the reserved upper
+; word, which must not reach EIP.
 %include "pm.inc"
 
 TSS_16      equ 0x18000
@@ -37,10 +39,52 @@ bits 16
     mov ds, ax
 %endmacro
 
+; Runs the 16-bit code after the macro at ring 0: CS SEL_CODE16 (base F0000h),
+; the case's flat 32-bit stack, FLAGS as given.
+%macro RING0_16 1
+    jmp dword SEL_CODE16:%%code - rom_start
+bits 16
+%%code:
+    push word %1
+    popf
+%endmacro
+
+; the offset of a 16-bit gate to label, FFFFh in the reserved upper word
+%define RESERVED_FFFF(label) ((label) - rom_start + 0xffff0000)
+
 ; CHECKW got(word r/m), want: zero-extends the word first
 %macro CHECKW 2
     movzx eax, %1
     CHECK eax, %2
+%endmacro
+
+; What int_handler16 saw of an INT from RING3_16 code with IF set, and BX
+; (SP after the IRET): return label, FLAGS in the handler, inner stack top
+; and SS.
+%macro CHECK_INT16_FROM_RING3 4
+    CHECK dword [seen_esp], %3 - 10
+    CHECK dword [seen_ss], %4
+    CHECKW SEEN(0), %1 - rom_start              ; IP
+    CHECKW SEEN(1), SEL_CODE3_16 | 3            ; CS
+    CHECKW SEEN(2), 0x0202                      ; FLAGS
+    CHECKW SEEN(3), RING3_SP                    ; SP
+    CHECKW SEEN(4), SEL_STK3_16 | 3             ; SS
+    CHECKW SEEN(5), %2
+    CHECKW word [fault_regs + 16], RING3_SP
+%endmacro
+
+; The same of an INT from RING0_16 code with FLAGS 0202h, EBX being ESP after
+; the IRET: return label, FLAGS in the handler.
+%macro CHECK_INT16_AT_RING0 2
+    mov eax, [case_esp]
+    sub eax, 6                                  ; FLAGS, CS, IP on the same stack
+    CHECK dword [seen_esp], eax
+    CHECK dword [seen_ss], SEL_DATA0
+    CHECKW SEEN(0), %1 - rom_start
+    CHECKW SEEN(1), SEL_CODE16
+    CHECKW SEEN(2), 0x0202
+    CHECKW SEEN(5), %2
+    CHECK dword [fault_regs + 16], [case_esp]   ; IRET took the frame back
 %endmacro
 
 ; Loads TR with the 16-bit TSS (the main TSS stays busy until the case ends).
@@ -117,8 +161,8 @@ in_refused:
 
 ; ---- 16-bit gates with a privilege change -------------------------------------------
 
-    CASE "INT from ring 3 through a 16-bit interrupt gate, 32-bit TSS"
-    GATEDESC IDT(0x50), SEL_CODE16, int_handler16 - 0xf0000, 0xe6, 0
+    CASE "INT from ring 3 through a 16-bit interrupt gate, 32-bit TSS, reserved word FFFFh"
+    GATEDESC IDT(0x50), SEL_CODE16, RESERVED_FFFF(int_handler16), 0xe6, 0
     RING3_16
     mov ax, 0x1234
     int 0x50
@@ -131,15 +175,7 @@ int16_tss32:
     END16
     ENDCASE
     EXPECT_DONE
-    CHECK dword [seen_esp], STACK0_TSS - 10
-    CHECK dword [seen_ss], SEL_DATA0
-    CHECKW SEEN(0), int16_tss32 - 0xf0000            ; IP
-    CHECKW SEEN(1), SEL_CODE3_16 | 3            ; CS
-    CHECKW SEEN(2), 0x0202                      ; FLAGS
-    CHECKW SEEN(3), RING3_SP                    ; SP
-    CHECKW SEEN(4), SEL_STK3_16 | 3             ; SS
-    CHECKW SEEN(5), 0x0002                      ; FLAGS in the handler: IF clear
-    CHECKW word [fault_regs + 16], RING3_SP          ; BX after IRET
+    CHECK_INT16_FROM_RING3 int16_tss32, 0x0002, STACK0_TSS, SEL_DATA0   ; IF clear in the handler
     mov eax, [fault_regs + 24]
     and eax, 0x3200
     CHECK eax, 0x0200                           ; IF back, IOPL 0
@@ -158,16 +194,10 @@ int16_tss16:
     END16
     ENDCASE
     EXPECT_DONE
-    CHECK dword [seen_esp], TSS16_SP0 - 10
-    CHECK dword [seen_ss], SEL_DATA16
-    CHECKW SEEN(0), int16_tss16 - 0xf0000
-    CHECKW SEEN(1), SEL_CODE3_16 | 3
-    CHECKW SEEN(3), RING3_SP
-    CHECKW SEEN(4), SEL_STK3_16 | 3
-    CHECKW word [fault_regs + 16], RING3_SP
+    CHECK_INT16_FROM_RING3 int16_tss16, 0x0002, TSS16_SP0, SEL_DATA16
 
-    CASE "16-bit call gate with 2 parameters from ring 3, 32-bit TSS"
-    GATEDESC GDT(SEL_GATE16), SEL_CODE16, call_target16 - 0xf0000, 0xe4, 2
+    CASE "16-bit call gate with 2 parameters from ring 3, 32-bit TSS, reserved word FFFFh"
+    GATEDESC GDT(SEL_GATE16), SEL_CODE16, RESERVED_FFFF(call_target16), 0xe4, 2
     RING3_16
     push word 0xbbbb
     push word 0xaaaa
@@ -211,6 +241,67 @@ call16_tss16:
     CHECKW SEEN(4), RING3_SP - 4
     CHECKW SEEN(5), SEL_STK3_16 | 3
     CHECKW word [fault_regs + 16], RING3_SP
+
+    CASE "INT from ring 3 through a 16-bit trap gate, reserved word FFFFh"
+    GATEDESC IDT(0x51), SEL_CODE16, RESERVED_FFFF(int_handler16), 0xe7, 0
+    RING3_16
+    int 0x51
+trap16_ring3:
+    mov bx, sp
+    int3
+    END16
+    ENDCASE
+    EXPECT_DONE
+    CHECK_INT16_FROM_RING3 trap16_ring3, 0x0202, STACK0_TSS, SEL_DATA0  ; a trap gate keeps IF
+
+; ---- 16-bit gates at the same privilege ----------------------------------------------
+
+    CASE "INT at ring 0 through a 16-bit interrupt gate, reserved word FFFFh"
+    GATEDESC IDT(0x50), SEL_CODE16, RESERVED_FFFF(int_handler16), 0xe6, 0
+    RING0_16 0x0202
+    int 0x50
+int16_ring0:
+    mov ebx, esp
+    int3
+    END16
+    ENDCASE
+    EXPECT_DONE
+    CHECK_INT16_AT_RING0 int16_ring0, 0x0002    ; IF clear in the handler
+    CHECK dword [fault_frame + 4], SEL_CODE16
+
+    CASE "INT at ring 0 through a 16-bit trap gate, reserved word FFFFh"
+    GATEDESC IDT(0x51), SEL_CODE16, RESERVED_FFFF(int_handler16), 0xe7, 0
+    RING0_16 0x0202
+    int 0x51
+trap16_ring0:
+    mov ebx, esp
+    int3
+    END16
+    ENDCASE
+    EXPECT_DONE
+    CHECK_INT16_AT_RING0 trap16_ring0, 0x0202
+
+    CASE "16-bit call gate with 2 parameters at ring 0, reserved word FFFFh"
+    GATEDESC GDT(SEL_GATE16), SEL_CODE16, RESERVED_FFFF(call_target16), 0x84, 2
+    RING0_16 0x0002
+    push word 0x4444
+    push word 0x3333
+    call SEL_GATE16:0
+call16_ring0:
+    mov ebx, esp
+    int3
+    END16
+    ENDCASE
+    EXPECT_DONE
+    mov eax, [case_esp]
+    sub eax, 8                                  ; the parameters stay where they were
+    CHECK dword [seen_esp], eax
+    CHECK dword [seen_ss], SEL_DATA0
+    CHECKW SEEN(0), call16_ring0 - rom_start
+    CHECKW SEEN(1), SEL_CODE16
+    CHECKW SEEN(2), 0x3333
+    CHECKW SEEN(3), 0x4444
+    CHECK dword [fault_regs + 16], [case_esp]   ; RETF 4 released them
 
 ; ---- IOPL-sensitive instructions in virtual-8086 mode --------------------------------
 

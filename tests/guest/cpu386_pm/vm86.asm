@@ -209,7 +209,7 @@ suite_main:
 ; ---- 16-bit gates and IRET ------------------------------------------------------------------
 
     CASE "16-bit interrupt gate from v86 mode"
-    GATEDESC IDT(0x32), SEL_CODE0, raw_handler, 0xe6, 0
+    GATEDESC IDT(0x32), SEL_CODE0_IMG, raw_handler - rom_start, 0xe6, 0
     VM86 0x3002
     mov ax, 0x1111
     mov fs, ax

@@ -6,9 +6,7 @@ SCR equ SCRATCH
 %include "x87.inc"
 
 suite_main:
-    jmp db_cases
 %include "x87_hostdbl.inc"
-db_cases:
 
     CASE "64-bit integers are rounded to the double"
     fninit

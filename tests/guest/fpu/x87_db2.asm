@@ -13,9 +13,7 @@ SCR equ SCRATCH
 %endmacro
 
 suite_main:
-    jmp db2_cases
 %include "x87_hostdbl.inc"
-db2_cases:
 
     CASE "FILD and FISTP keep 64 bits"
     fninit

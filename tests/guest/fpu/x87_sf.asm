@@ -157,9 +157,31 @@ suite_main:
     fninit
     fild word [i16_2]
     fild word [i16_5]
-    fprem1
-    CHECK_C3210 C_C3 | C_C1
+    fprem1                          ; 2.5 rounds to the even 2
+    CHECK_C3210 C_C3
+    CHECK_ST_INT 1
+    fninit
+    fild word [i16_2]
+    fild word [i16_7]
+    fprem1                          ; 3.5 rounds to the even 4
+    CHECK_C3210 C_C0
     CHECK_ST_INT -1
+    ENDCASE
+
+    CASE "an fmod loop repeats FPREM while C2 is set: 1e30 mod 3"
+    fninit
+    fild word [i16_3]
+    fld qword [f64_1e30]
+    xor ecx, ecx
+%$again:
+    fprem
+    inc ecx
+    fnstsw ax
+    test ah, 4
+    jnz %$again
+    CHECK ecx, 2                    ; exponent difference 98, then 61: complete
+    CHECK_C3210 C_C1 | C_C0         ; the quotient's low bits: 5
+    CHECK_ST_INT 1
     ENDCASE
 
     CASE "FSCALE truncates the factor"
@@ -269,7 +291,9 @@ f32_m1_9:   dd -1.9
 f32_40000:  dd 40000.0
 f32_m3e10:  dd -3.0e10
 f64_tiny:   dq 1.0e-30
+f64_1e30:   dq 1.0e30
 i16_2:      dw 2
+i16_3:      dw 3
 i16_5:      dw 5
 i16_7:      dw 7
 x80_inf:    dq 0x8000000000000000

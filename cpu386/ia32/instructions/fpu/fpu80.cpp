@@ -11,7 +11,7 @@
 namespace {
 
 constexpr floatx80 kZero = {0, 0};
-constexpr floatx80 kHalf = {0x8000000000000000ULL, 0x3ffe};
+constexpr floatx80 kOne = {0x8000000000000000ULL, 0x3fff};
 
 double floatx80_to_c_double(floatx80 a) {
     const float64 bits = floatx80_to_float64(a);
@@ -169,14 +169,24 @@ struct fpu_sf {
 
     static double x_of(int i) { return floatx80_to_c_double(get(fpu_st(i))); }
 
-    static void f2xm1() { put(fpu_st(0), c_double_to_floatx80(std::pow(2.0, x_of(0)) - 1.0)); }
+    static void f2xm1() { put(fpu_st(0), c_double_to_floatx80(fpu_exp2m1(x_of(0)))); }
     static void log2_times(double t) {
         const int st1 = fpu_st(1);
         put(st1, floatx80_mul(get(st1), c_double_to_floatx80(t)));
         pop();
     }
-    static void fyl2x() { log2_times(std::log(x_of(0)) / FPU_LN2); }
-    static void fyl2xp1() { log2_times(std::log(x_of(0) + 1.0) / FPU_LN2); }
+    // From 1/2 to 2 the extended x - 1 is exact and keeps the bits that the
+    // double of x would drop; log2(1) is +0 in every rounding mode.
+    static void fyl2x() {
+        const floatx80 x = get(fpu_st(0));
+        if (x.high != 0x3ffe && x.high != 0x3fff) {
+            log2_times(std::log2(x_of(0)));
+            return;
+        }
+        const double d = floatx80_to_c_double(floatx80_sub(x, kOne));
+        log2_times(d == 0.0 ? 0.0 : fpu_log2p1(d));
+    }
+    static void fyl2xp1() { log2_times(fpu_log2p1(x_of(0))); }
 
     // ST(0) = f(x) with the flags reported and C2 cleared
     template <double (*f)(double)> static void unary_c2() {
@@ -239,30 +249,14 @@ struct fpu_sf {
         report_end();
     }
 
-    // ST(0) = a - b * n, with the quotient's low bits in C0, C3, C1; always
-    // reported complete
+    // ST(0) reduced by ST(1), exactly: complete, or partial with C2 set to
+    // ask for another step; a NaN result leaves the condition codes
     static void remainder(bool nearest) {
         const int r = fpu_st(0);
-        const floatx80 a = get(r);
-        const floatx80 b = get(fpu_st(1));
         report_begin();
-        floatx80 q = floatx80_div(a, b);
-        SINT64 n;
-        const UINT8 saved = float_rounding_mode;
-        if (nearest) {
-            q = floatx80_add(q, kHalf);
-            float_rounding_mode = float_round_down;
-            n = floatx80_to_int64(q);
-        } else {
-            n = floatx80_to_int64_round_to_zero(q);
-        }
-        put(r, floatx80_sub(a, floatx80_mul(b, int64_to_floatx80(n))));
-        float_rounding_mode = saved;
-        UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
-        if (n & 4) sw |= FP_C0;
-        if (n & 2) sw |= FP_C3;
-        if (n & 1) sw |= FP_C1;
-        FPU_STATUSWORD = sw;
+        const floatx80_remainder rem = floatx80_partial_rem(get(r), get(fpu_st(1)), nearest);
+        put(r, rem.value);
+        if (!floatx80_is_nan(rem.value)) fpu_remainder_cc(rem.quotient, rem.partial);
         report_end();
     }
     static void fprem() { remainder(false); }

@@ -2,6 +2,9 @@
 // and pop, and the memory accesses that record the last data pointer.
 #pragma once
 
+#include <bit>
+#include <cmath>
+
 #include "cpu386/ia32/cpu.h"
 
 #define FPU_STAT (i386core.s.fpu_stat)
@@ -127,13 +130,44 @@ template <> inline UINT32 fpu_read_int<UINT32>(UINT32 offset) { return fpu_memor
 static inline void fpu_write_int(UINT32 offset, UINT16 v) { fpu_memorywrite_w(offset, v); }
 static inline void fpu_write_int(UINT32 offset, UINT32 v) { fpu_memorywrite_d(offset, v); }
 
+// C0, C3 and C1 from the low three bits of a remainder's quotient; C2 when
+// the reduction is partial and asks for another step.
+static inline void fpu_remainder_cc(UINT64 q, bool partial) {
+    UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
+    if (partial) sw |= FP_C2;
+    if (q & 4) sw |= FP_C0;
+    if (q & 2) sw |= FP_C3;
+    if (q & 1) sw |= FP_C1;
+    FPU_STATUSWORD = sw;
+}
+
 // The constants of D9 E8-EE as doubles: 1, log2(10), log2(e), pi, log10(2),
-// ln(2), zero. The binary logarithms divide by the ln(2) among them.
+// ln(2), zero. The power and logarithm functions use the ln(2) and log2(e)
+// among them, with what those doubles miss of the true values.
 constexpr UINT64 FPU_CONST_BITS[7] = {
     0x3FF0000000000000ULL, 0x400A934F0979A371ULL, 0x3FF71547652B82FEULL, 0x400921FB54442D18ULL,
     0x3FD34413509F79FFULL, 0x3FE62E42FEFA39EFULL, 0,
 };
-constexpr double FPU_LN2 = 0.6931471805599453;
+constexpr double FPU_LN2 = std::bit_cast<double>(FPU_CONST_BITS[5]);
+constexpr double FPU_LN2_LO = 2.3190468138462996e-17;
+constexpr double FPU_LOG2E = std::bit_cast<double>(FPU_CONST_BITS[2]);
+constexpr double FPU_LOG2E_LO = 2.0355273740931033e-17;
+
+// 2^x - 1 without the cancellation of a power minus one near 0: expm1 of
+// x ln 2, with the product's rounding error carried into the result.
+static inline double fpu_exp2m1(double x) {
+    const double t = x * FPU_LN2;
+    const double e = std::expm1(t);
+    const double dt = std::fma(x, FPU_LN2, -t) + x * FPU_LN2_LO;
+    if (dt == 0.0 || !std::isfinite(e) || !std::isfinite(dt)) return e;  // a zero keeps its sign
+    return e + dt * (e + 1.0);
+}
+
+// log2(1 + x) without the cancellation of forming 1 + x.
+static inline double fpu_log2p1(double x) {
+    const double l = std::log1p(x);
+    return std::fma(l, FPU_LOG2E, l * FPU_LOG2E_LO);
+}
 
 // The ten bytes of a register slot as a memory image and back.
 static inline REG80 fpu_reg80(const FP_REG &r) {

@@ -26,6 +26,15 @@ UINT32 dbl_to_u32(double x) {
     return (UINT32)x;
 }
 
+// v / 2^shift rounded to the nearest integer, ties to even (shift >= 1).
+UINT64 round_shift(UINT64 v, int shift) {
+    if (shift > 64) return 0;
+    const UINT64 q = shift == 64 ? 0 : v >> shift;
+    const UINT64 rest = shift == 64 ? v : v & ((1ULL << shift) - 1);
+    const UINT64 half = 1ULL << (shift - 1);
+    return q + (rest > half || (rest == half && (q & 1)));
+}
+
 UINT64 dbl_bits(double d) { return std::bit_cast<UINT64>(d); }
 double bits_dbl(UINT64 b) { return std::bit_cast<double>(b); }
 
@@ -104,25 +113,39 @@ template <bool kExact> struct fpu_hostdbl {
     }
     static void ld_i32(int r, SINT32 v) { ld_i64(r, v); }
 
-    // 80-bit image to double by field arithmetic: exponents wrap modulo 1024,
-    // the integer bit and the low 11 significand bits are dropped.
+    // An 80-bit image to the nearest double (ties to even): infinities stay
+    // infinities, NaNs quiet NaNs with their sign and upper payload, values
+    // beyond the double range infinities and below it denormals or zeros.
+    // Encodings without the integer bit that the processor refuses
+    // (unnormals, pseudo-infinities and pseudo-NaNs) give its default NaN.
     static double narrow80(const REG80 &m) {
         UINT64 sig;
         memcpy(&sig, m.b, 8);
-        const UINT32 se = m.w[4];
-        const UINT64 sign = (UINT64)(se >> 15) << 63;
-        const int e = se & 0x7fff;
-        if (sig == 0x8000000000000000ULL && e == 0x7fff) return bits_dbl(sign | 0x7FF0000000000000ULL);
-        const int k = e - 0x3fff;
-        const int a = (k < 0 ? -k : k) & 0x3ff;
-        const UINT64 exp = (UINT64)(k > 0 ? 1023 + a : 1023 - a);
-        return bits_dbl(sign | (exp << 52) | ((sig >> 11) & 0x000FFFFFFFFFFFFFULL));
+        const UINT64 sign = (UINT64)(m.w[4] >> 15) << 63;
+        const int e = m.w[4] & 0x7fff;
+        if (e && !(sig >> 63)) return bits_dbl(0xFFF8000000000000ULL);
+        if (e == 0x7fff) {
+            const UINT64 frac = (sig >> 11) & 0x000FFFFFFFFFFFFFULL;
+            if (!(sig << 1)) return bits_dbl(sign | 0x7FF0000000000000ULL);
+            return bits_dbl(sign | 0x7FF8000000000000ULL | frac);
+        }
+        if (!sig) return bits_dbl(sign);
+        // the leading bit's double exponent field; a denormal's field 0
+        // weighs as 1
+        const int n = std::countl_zero(sig);
+        const int de = (e ? e : 1) - n - 0x3fff + 1023;
+        if (de >= 0x7ff) return bits_dbl(sign | 0x7FF0000000000000ULL);
+        sig <<= n;
+        // a carry out of the significand steps the exponent, up to infinity
+        if (de >= 1) return bits_dbl(sign | (((UINT64)(de - 1) << 52) + round_shift(sig, 11)));
+        return bits_dbl(sign | round_shift(sig, 12 - de));
     }
 
     static void ld_f80(int r, const REG80 &m) {
         R(r) = narrow80(m);
         if constexpr (kExact) {
             FPU_STAT.int_regvalid[r] = 0;
+            if (std::isnan(R(r))) return;  // a refused encoding has no integer
             UINT64 sig;
             memcpy(&sig, m.b, 8);
             const int e = m.w[4] & 0x7fff;
@@ -172,16 +195,32 @@ template <bool kExact> struct fpu_hostdbl {
     }
     static UINT64 st_f64(int r) { return dbl_bits(R(r)); }
 
-    // double to 80 bits by field arithmetic
+    // A double to its 80-bit value: exact, denormals normalized, a NaN quiet
+    // with its sign and payload.
     static REG80 widen80(double d) {
         const UINT64 bits = dbl_bits(d);
-        const UINT32 lo = (UINT32)bits;
-        const UINT32 hi = (UINT32)(bits >> 32);
-        const bool nz = d != 0.0;
+        const UINT16 sign = (UINT16)((bits >> 48) & 0x8000);
+        const int e = (int)((bits >> 52) & 0x7ff);
+        const UINT64 frac = bits & 0x000FFFFFFFFFFFFFULL;
+        UINT64 sig;
+        int exp;
+        if (e == 0x7ff) {
+            sig = 0x8000000000000000ULL | (frac << 11) | (frac ? 0x4000000000000000ULL : 0);
+            exp = 0x7fff;
+        } else if (e) {
+            sig = 0x8000000000000000ULL | (frac << 11);
+            exp = e - 1023 + 0x3fff;
+        } else if (frac) {
+            const int n = std::countl_zero(frac);
+            sig = frac << n;
+            exp = 0x3fff - 1074 + 63 - n;  // frac * 2^-1074
+        } else {
+            sig = 0;
+            exp = 0;
+        }
         REG80 m;
-        m.d.l[0] = lo << 11;
-        m.d.l[1] = (((hi << 11) | (lo >> 21)) & 0x7fffffff) | (nz ? 0x80000000u : 0);
-        m.d.h = (UINT16)((((hi >> 20) & 0x7ff) + (nz ? 0x3c00 : 0)) | (hi & 0x80000000u ? 0x8000 : 0));
+        memcpy(m.b, &sig, 8);
+        m.d.h = (UINT16)(sign | exp);
         return m;
     }
 
@@ -306,17 +345,14 @@ template <bool kExact> struct fpu_hostdbl {
 
     static void clear_c2() { FPU_STATUSWORD &= ~FP_C2; }
 
-    static void f2xm1() { set(fpu_st(0), std::pow(2.0, R(fpu_st(0))) - 1.0); }
-    static void fyl2x() {
+    static void f2xm1() { set(fpu_st(0), fpu_exp2m1(R(fpu_st(0)))); }
+    static void log2_times(double t) {
         const int st1 = fpu_st(1);
-        set(st1, R(st1) * (std::log(R(fpu_st(0))) / FPU_LN2));
+        set(st1, R(st1) * t);
         pop();
     }
-    static void fyl2xp1() {
-        const int st1 = fpu_st(1);
-        set(st1, R(st1) * (std::log(R(fpu_st(0)) + 1.0) / FPU_LN2));
-        pop();
-    }
+    static void fyl2x() { log2_times(std::log2(R(fpu_st(0)))); }
+    static void fyl2xp1() { log2_times(fpu_log2p1(R(fpu_st(0)))); }
     static void fptan() {
         set(fpu_st(0), std::tan(R(fpu_st(0))));
         push();
@@ -336,20 +372,13 @@ template <bool kExact> struct fpu_hostdbl {
         push();
         set(fpu_st(0), x / std::pow(2.0, (double)e));
     }
-    static void remainder_cc(SINT64 q) {
-        UINT16 sw = FPU_STATUSWORD & ~(FP_C3 | FP_C2 | FP_C1 | FP_C0);
-        if (q & 4) sw |= FP_C0;
-        if (q & 2) sw |= FP_C3;
-        if (q & 1) sw |= FP_C1;
-        FPU_STATUSWORD = sw;
-    }
     static void fprem() {
         const int r = fpu_st(0);
         const double a = R(r);
         const double b = R(fpu_st(1));
         const SINT64 q = dbl_to_i64(a / b);
         set(r, a - (double)q * b);
-        remainder_cc(q);
+        fpu_remainder_cc((UINT64)q, false);
     }
     static void fprem1() {
         const int r = fpu_st(0);
@@ -366,7 +395,7 @@ template <bool kExact> struct fpu_hostdbl {
             if (rest >= 0.5 && (q & 1)) q = dbl_to_i64(f + 1.0);
         }
         set(r, a - (double)q * b);
-        remainder_cc(q);
+        fpu_remainder_cc((UINT64)q, false);
     }
     static void fsqrt() { set(fpu_st(0), std::sqrt(R(fpu_st(0)))); }
     static void fsincos() {
@@ -377,10 +406,20 @@ template <bool kExact> struct fpu_hostdbl {
         set(fpu_st(0), c);
         clear_c2();
     }
+    // From 2^52 up every double is an integer and stays as it is, as do zeros,
+    // infinities and NaNs; a result of zero keeps the sign of x.
     static void frndint() {
         const int r = fpu_st(0);
-        const SINT64 n = dbl_to_i64(fround(R(r)));
-        R(r) = (double)n;
+        const double x = R(r);
+        SINT64 n;
+        if (std::fabs(x) < 4503599627370496.0) {
+            n = dbl_to_i64(fround(x));
+            R(r) = std::copysign((double)n, x);
+        } else if (x >= -9223372036854775808.0 && x < 9223372036854775808.0) {
+            n = (SINT64)x;
+        } else {
+            return;
+        }
         if constexpr (kExact) {
             if (!FPU_STAT.int_regvalid[r]) set_copy(r, n);
         }

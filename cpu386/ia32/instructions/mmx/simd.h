@@ -437,10 +437,10 @@ template <typename T> static inline bool fp_predicate(T a, T b, UINT32 imm) {
         return std::isnan(a) || std::isnan(b);
     case 4:
         return !(a == b);
-    case 5:
-        return a >= b;
+    case 5:  // NLT and NLE: true for an unordered pair
+        return !(a < b);
     case 6:
-        return a > b;
+        return !(a <= b);
     default:
         return !std::isnan(a) && !std::isnan(b);
     }

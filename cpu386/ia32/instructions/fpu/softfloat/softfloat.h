@@ -64,6 +64,21 @@ floatx80 floatx80_sqrt(floatx80 a);
 // IEEE remainder a - b * n with n = a / b rounded to the nearest integer (ties
 // to even), computed exactly and completely.
 floatx80 floatx80_rem(floatx80 a, floatx80 b);
+// One step of the x87's partial remainder: a - b * q with q = a / b truncated
+// (FPREM) or, when nearest, rounded to the nearest integer with ties to even
+// (FPREM1). When the exponents of a and b lie less than 64 apart the step is
+// complete and exact and quotient holds the low 64 bits of q. Otherwise it is
+// partial: a is reduced exactly by a truncated multiple of b * 2^k, k being
+// the difference less 32 rounded down to a multiple of 32, so that 32 to 63 of
+// the difference are left for the next step; quotient is then 0. A NaN value
+// (a NaN operand or an invalid operation) has neither quotient nor step: the
+// x87 then leaves its condition codes as they were.
+struct floatx80_remainder {
+    floatx80 value;
+    UINT64 quotient;
+    flag partial;
+};
+floatx80_remainder floatx80_partial_rem(floatx80 a, floatx80 b, flag nearest);
 // Rounds to an integral value by the rounding mode (not by the precision).
 floatx80 floatx80_round_to_int(floatx80 a);
 
