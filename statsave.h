@@ -121,6 +121,6 @@ enum {
     STATPATH_NOTFILE    // a folder, device, FIFO or socket: never an image
 };
 // The state of sp's image; line (size bytes, may be null) receives the
-// finding for devname ("%s: not found", "%s: updated"), empty when the
-// image is unchanged.
+// finding for devname ("%s: not found", "%s: updated", or that the path
+// names no image file), empty when the image is unchanged.
 int statflag_pathstate(const STATPATH *sp, const char *devname, char *line, UINT size);
