@@ -1,6 +1,11 @@
 // Save-state requests and the section primitives on the container's open file.
 #include "statsave.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +36,39 @@ bool put(SFFILEH *sf, const void *buf, UINT size)
         return true;
     }
     return file_write(sf->fh, buf, size) == size;
+}
+
+// What a path names now, and a regular file's date and time. Nothing but a
+// regular file is opened, and that without blocking: a device is never
+// opened at all, and a FIFO put in an image's place cannot stall the check.
+int pathstate(const char *path, DOSDATE *date, DOSTIME *time)
+{
+    struct stat sb;
+    if (stat(path, &sb) != 0) {
+        return STATPATH_NOTFOUND;
+    }
+    if (!S_ISREG(sb.st_mode)) {
+        return STATPATH_NOTFILE;
+    }
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return STATPATH_NOTFOUND;
+    }
+    FILEH fh = fdopen(fd, "rb");
+    if (fh == nullptr) {
+        close(fd);
+        return STATPATH_NOTFOUND;
+    }
+    // it may have been replaced since the stat
+    int state = STATPATH_SAME;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        state = STATPATH_NOTFILE;
+    } else if (file_getdatetime(fh, date, time) != 0) {
+        *date = {};
+        *time = {};
+    }
+    file_close(fh);
+    return state;
 }
 
 }  // namespace
@@ -129,41 +167,41 @@ int statflag_writepath(STFLAGH sfh, const char *path, UINT ftype, int readonly)
         qolutf8_ncpy(sp.path, path, sizeof(sp.path));
         sp.ftype = ftype;
         sp.readonly = readonly;
-        FILEH fh = file_open_rb(path);
-        if (fh != nullptr) {
-            DOSDATE date;
-            DOSTIME time;
-            if (file_getdatetime(fh, &date, &time) == 0) {
-                sp.year = date.year;
-                sp.month = date.month;
-                sp.day = date.day;
-                sp.hour = time.hour;
-                sp.minute = time.minute;
-                sp.second = time.second;
-            }
-            file_close(fh);
+        DOSDATE date;
+        DOSTIME time;
+        if (pathstate(path, &date, &time) == STATPATH_SAME) {
+            sp.year = date.year;
+            sp.month = date.month;
+            sp.day = date.day;
+            sp.hour = time.hour;
+            sp.minute = time.minute;
+            sp.second = time.second;
         }
     }
     return statflag_write(sfh, &sp, sizeof(sp));
 }
 
-const char *statflag_pathchange(const STATPATH *sp)
+int statflag_pathstate(const STATPATH *sp, const char *devname, char *line, UINT size)
 {
-    const char *format = nullptr;
-    FILEH fh = file_open_rb(sp->path);
-    if (fh == nullptr) {
-        format = "%s: not found";
-    } else {
-        DOSDATE date;
-        DOSTIME time;
-        if (file_getdatetime(fh, &date, &time) != 0 || date.year != sp->year ||
-            date.month != sp->month || date.day != sp->day || time.hour != sp->hour ||
-            time.minute != sp->minute || time.second != sp->second) {
-            format = "%s: updated";
-        }
-        file_close(fh);
+    DOSDATE date;
+    DOSTIME time;
+    int state = pathstate(sp->path, &date, &time);
+    if (state == STATPATH_SAME &&
+        (date.year != sp->year || date.month != sp->month || date.day != sp->day ||
+         time.hour != sp->hour || time.minute != sp->minute || time.second != sp->second)) {
+        state = STATPATH_UPDATED;
     }
-    return format;
+    if (line != nullptr && size != 0) {
+        line[0] = '\0';
+        if (state == STATPATH_NOTFOUND) {
+            std::snprintf(line, std::min<UINT>(size, 256), "%s: not found", devname);
+        } else if (state == STATPATH_UPDATED) {
+            std::snprintf(line, std::min<UINT>(size, 256), "%s: updated", devname);
+        } else if (state == STATPATH_NOTFILE) {
+            std::snprintf(line, size, "%s: %s is not an image file", devname, sp->path);
+        }
+    }
+    return state;
 }
 
 int statflag_checkpath(STFLAGH sfh, const char *devname)
@@ -176,14 +214,13 @@ int statflag_checkpath(STFLAGH sfh, const char *devname)
     if (sp.path[0] == '\0') {
         return STATFLAG_SUCCESS;
     }
-    const char *format = statflag_pathchange(&sp);
-    if (format == nullptr) {
+    char line[MAX_PATH + 64];
+    const int state = statflag_pathstate(&sp, devname, line, sizeof(line));
+    if (state == STATPATH_SAME) {
         return STATFLAG_SUCCESS;
     }
-    char line[256];
-    std::snprintf(line, sizeof(line), format, devname);
     statflag_seterr(sfh, line);
-    return STATFLAG_DISKCHG;
+    return (state == STATPATH_NOTFILE) ? STATFLAG_FAILURE : STATFLAG_DISKCHG;
 }
 
 int statflag_closesection(SFFILEH *sf)

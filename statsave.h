@@ -112,6 +112,15 @@ int statflag_read(STFLAGH sfh, void *buf, UINT size);
 void statflag_seterr(STFLAGH sfh, const char *text);
 int statflag_writepath(STFLAGH sfh, const char *path, UINT ftype, int readonly);
 int statflag_checkpath(STFLAGH sfh, const char *devname);
-// How the image a stored path names has changed since: null when it has
-// not, else the message format ("%s: not found", "%s: updated").
-const char *statflag_pathchange(const STATPATH *sp);
+
+// What has become of the image a stored path names.
+enum {
+    STATPATH_SAME,      // the file, its date and time unchanged
+    STATPATH_NOTFOUND,  // it cannot be opened
+    STATPATH_UPDATED,   // its date or time differs
+    STATPATH_NOTFILE    // a folder, device, FIFO or socket: never an image
+};
+// The state of sp's image; line (size bytes, may be null) receives the
+// finding for devname ("%s: not found", "%s: updated", or that the path
+// names no image file), empty when the image is unchanged.
+int statflag_pathstate(const STATPATH *sp, const char *devname, char *line, UINT size);

@@ -444,6 +444,8 @@ int statsave_load_d(void)
     }
     const int ret = apply(st);
     if (ret >= 0) {
+        // the images found missing or changed
+        report(m_strStateFilename, msg);
         return ret | checked;
     }
     report(m_strStateFilename, "a section could not be restored\n");

@@ -714,44 +714,9 @@ int load_com(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
 
 // ---- disk images ---------------------------------------------------------------------------
 
-bool samepath(const char *a, const char *b)
-{
-    return a != nullptr && b != nullptr && a[0] != '\0' && std::strcmp(a, b) == 0;
-}
-
-// An image path from a file opens only what the configuration or a drive
-// already names.
-bool fddallowed(const char *path)
-{
-    for (UINT d = 0; d < 4; d++) {
-        UINT32 ftype;
-        int ro;
-        if (samepath(path, vq7cfg.fddfile[d]) || samepath(path, fdd_getfileex(d, &ftype, &ro))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool sxsiallowed(const char *path)
-{
-    for (UINT i = 0; i < 4; i++) {
-        if (samepath(path, vq7cfg.sasihdd[i]) || samepath(path, vq7cfg.scsihdd[i]) ||
-            samepath(path, vq7cfg.idecd[i])) {
-            return true;
-        }
-    }
-    for (UINT8 drv : {0, 1, 2, 3, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27}) {
-        if (samepath(path, sxsi_getfilename(drv))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Checks one stored path: the same as statflag_checkpath, on staged bytes.
-int checkpath(STATSTAGE &st, const STATSECTION &sec, const STATPATH &sp, const char *devname,
-              bool (*allowed)(const char *), bool report)
+// Checks one stored path on staged bytes, as statflag_checkpath does; a
+// path that names no regular file refuses the whole state.
+int checkpath(STATSTAGE &st, const STATSECTION &sec, const STATPATH &sp, const char *devname, bool report)
 {
     if (std::memchr(sp.path, '\0', sizeof(sp.path)) == nullptr) {
         return fail(st, sec, "an image path has no end");
@@ -760,19 +725,21 @@ int checkpath(STATSTAGE &st, const STATSECTION &sec, const STATPATH &sp, const c
         return 0;
     }
     char line[MAX_PATH + 64];
-    if (!st.trusted && !allowed(sp.path)) {
-        std::snprintf(line, sizeof(line), "%s: %s is not an image of this configuration", devname,
-                      sp.path);
-        statsave_note(st, line);
-        return STATFLAG_FAILURE;
-    }
-    const char *format = statflag_pathchange(&sp);
-    if (format == nullptr) {
+    const int state = statflag_pathstate(&sp, devname, line, sizeof(line));
+    if (state == STATPATH_SAME || (state == STATPATH_NOTFILE && st.trusted)) {
         return 0;
     }
-    std::snprintf(line, 256, format, devname);
     statsave_note(st, line);
+    if (state == STATPATH_NOTFILE) {
+        return STATFLAG_FAILURE;
+    }
     return report ? STATFLAG_DISKCHG : 0;
+}
+
+// Reopens only a regular file: the path may have changed since the check.
+bool reopenable(const STATPATH &sp)
+{
+    return sp.path[0] != '\0' && statflag_pathstate(&sp, "", nullptr, 0) != STATPATH_NOTFILE;
 }
 
 int save_fdd(SFFILEH *sf, const STATROW *row)
@@ -799,7 +766,7 @@ int check_fdd(STATSTAGE &st, const STATSECTION &sec)
         std::memcpy(&sp, sec.data + d * sizeof(sp), sizeof(sp));
         char name[16];
         std::snprintf(name, sizeof(name), "FDD%u", d + 1);
-        const int r = checkpath(st, sec, sp, name, fddallowed, true);
+        const int r = checkpath(st, sec, sp, name, true);
         if (r < 0) {
             return r;
         }
@@ -808,7 +775,9 @@ int check_fdd(STATSTAGE &st, const STATSECTION &sec)
     return ret;
 }
 
-// A drive the file leaves empty is emptied too.
+// Each image is reopened from its path, kind and write protection (the
+// file's own read-only mode is kept as well); a drive the file leaves empty,
+// or whose image is gone, is emptied.
 int load_fdd(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
 {
     (void)st;
@@ -816,9 +785,7 @@ int load_fdd(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
     for (UINT d = 0; d < 4; d++) {
         STATPATH sp;
         std::memcpy(&sp, sec.data + d * sizeof(sp), sizeof(sp));
-        if (sp.path[0] != '\0') {
-            fdd_set(d, sp.path, sp.ftype, sp.readonly);
-        } else {
+        if (!reopenable(sp) || fdd_set(d, sp.path, sp.ftype, sp.readonly) != SUCCESS) {
             fdd_eject(d);
         }
     }
@@ -876,7 +843,7 @@ int check_sxsi(STATSTAGE &st, const STATSECTION &sec)
             std::snprintf(name, sizeof(name), "SCSI%u", i - 4);
         }
         // a changed CD-ROM is reported but does not count as a changed disk
-        const int r = checkpath(st, sec, sp, name, sxsiallowed, sec.data[i] != SXSIDEV_CDROM);
+        const int r = checkpath(st, sec, sp, name, sec.data[i] != SXSIDEV_CDROM);
         if (r < 0) {
             return r;
         }
@@ -896,7 +863,7 @@ int load_sxsi(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
             STATPATH sp;
             std::memcpy(&sp, p, sizeof(sp));
             p += sizeof(sp);
-            if (sp.path[0] != '\0') {
+            if (reopenable(sp)) {
                 sxsi_devopen(sxsidrives[i], sp.path);
             }
         }

@@ -30,7 +30,7 @@ struct STATSTAGE {
     std::vector<STATEVENT> ready;       // in list order
     std::vector<STATEVENT> wait;
     bool dropped[NEVENT_MAXEVENTS];     // listed with a callback not known here
-    bool trusted;                       // the machine's own image: any path goes
+    bool trusted;                       // the machine's own image: no path refused
     bool loading;                       // staged to be loaded, not only checked
     char *msg;                          // findings, one per line (may be null)
     UINT msgsize;

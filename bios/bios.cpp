@@ -13,6 +13,7 @@
 #include "bios/biosioemu.h"
 #include "bios/biosmem.h"
 #include "bios/biosrom.h"
+#include "bios/sxsibios.h"
 #include "cpucore.h"
 #include "fdd/sxsi.h"
 #include "io/crtc.h"
@@ -412,8 +413,8 @@ void bios_reinitbyswitch(void)
     for (UINT i = 0; i < 4; i++) {
         sxsi_unittbl[i] = (UINT8)i;
     }
-#if defined(VQ7_IA32)
     const BOOL ide = (pccore.hddif & PCHDD_IDE) != 0;
+#if defined(VQ7_IA32)
     if (!ide) {
         mem[0xF8E90] &= 0xF0;
         mem[0x05BA] &= 0xF0;
@@ -474,11 +475,12 @@ void bios_reinitbyswitch(void)
     if (fdc.support144) {
         mem[0x05AE] |= fdc.equip;
     }
-#if defined(VQ7_IA32)
     if (ide) {
         mem[0x0480] |= 0x80;
+        // boot code finds its disks by the equipment bits, before any INT 1Bh
+        CPU_AX = 0x8300;
+        sasibios_operate();
     }
-#endif
 }
 
 void bios_initialize(void)

@@ -474,3 +474,15 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
     set_tests_properties(gui_storage_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
 endif()
+
+# Front end: a state saved from the Stat menu loads after a restart given
+# no disks, and the resume state brings the machine back at the next start.
+if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
+  foreach(prog IN ITEMS xvq71zel xvq7zel)
+    add_test(NAME gui_resume_${prog}
+      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/resume_test.py
+              $<TARGET_FILE:${prog}> ${VQ7_GUEST_DIR}/statsave/diskwriter.bin)
+    set_tests_properties(gui_resume_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  endforeach()
+endif()

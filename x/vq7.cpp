@@ -2,6 +2,7 @@
 // frames, switches the screen mode; the host clock and the state files.
 #include "x/vq7.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "pccore.h"
@@ -115,6 +116,10 @@ int flagload(const char *ext, const char *title, BOOL force)
         statsave_load_hdd(ext);
         statsave_load(path);
         ret = 0;
+    }
+    // which images were missing, changed or refused; a load reports its own
+    if (ret != 0 && buf[0] != '\0') {
+        std::fprintf(stderr, "%s: %s", path, buf);
     }
     sysmng_workclockreset();
     sysmng_updatecaption(SYS_UPDATECAPTION_FDD);

@@ -44,6 +44,13 @@ void wr32(Bytes &b, size_t at, UINT32 v)
     }
 }
 
+// The path field of the STATPATH record at `at` of a section's data.
+void setpath(Bytes &data, size_t at, const std::string &path)
+{
+    std::memset(&data[at], 0, 4096);
+    std::memcpy(&data[at], path.c_str(), path.size());
+}
+
 Bytes join(const STATEFILE &sf)
 {
     Bytes f = sf.head;
@@ -236,6 +243,9 @@ TEST_F(StateFile, CheckerFindings)
 // range: refused, and the machine is exactly as before.
 TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
 {
+    const std::string fifo = dir + "/fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct CASE {
         const char *what;
         std::function<void(STATEFILE &)> spoil;
@@ -273,8 +283,13 @@ TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
          }},
         {"extended memory of another size", [](STATEFILE &f) { f["EXTMEM"].data.resize(0x80000); }},
         {"clock multiple 0", [](STATEFILE &f) { wr32(f["PCCORE"].data, 4, 0); }},
-        {"floppy path the configuration does not name", [](STATEFILE &f) {
-             std::strcpy(reinterpret_cast<char *>(f["FDD"].data.data() + 4112), "/etc/passwd");
+        {"floppy path naming a folder", [&](STATEFILE &f) { setpath(f["FDD"].data, 4112, dir); }},
+        {"floppy path naming a FIFO", [&](STATEFILE &f) { setpath(f["FDD"].data, 0, fifo); }},
+        {"floppy path naming a device", [](STATEFILE &f) { setpath(f["FDD"].data, 0, "/dev/zero"); }},
+        {"CD-ROM path naming a folder", [&](STATEFILE &f) {
+             Bytes &d = f["SXSI"].data;
+             ASSERT_EQ(d.size(), 12u + 4112) << "one unit, the CD-ROM drive";
+             setpath(d, 12, dir);
          }},
         {"floppy path without an end", [](STATEFILE &f) { std::memset(f["FDD"].data.data(), 'a', 4096); }},
         {"storage unit type", [](STATEFILE &f) { f["SXSI"].data[0] = 3; }},
@@ -305,6 +320,55 @@ TEST_F(StateFile, CraftedFilesAreRefusedWithoutAChange)
     writebytes(dir + "/big.sav", big);
     EXPECT_EQ(state_load(dir + "/big.sav"), STATFLAG_FAILURE);
     EXPECT_TRUE(now() == before);
+}
+
+// Each image is reopened from the path the state holds, whatever the
+// drives hold: its write protection kept, a missing one named and its drive
+// left empty, and anything but a regular file refused by the checker.
+TEST_F(StateFile, ImagesComeBackFromTheirPaths)
+{
+    // a second floppy, inserted write-protected, that no configuration names
+    const std::string second = dir + "/second.hdm";
+    writebytes(second, Bytes(77 * 2 * 8 * 1024, 0));
+    ASSERT_EQ(fdd_set(1, second.c_str(), FTYPE_NONE, 1), SUCCESS);
+    const std::string both = dir + "/both.sav";
+    ASSERT_EQ(state_save(both), 0);
+    auto emptydrives = [] {
+        for (UINT d = 0; d < 4; d++) {
+            fdd_eject(d);
+            vq7cfg.fddfile[d][0] = '\0';
+        }
+    };
+    emptydrives();
+    EXPECT_EQ(state_load(both), STATFLAG_SUCCESS);
+    EXPECT_STREQ(fdd_diskname(0), image.c_str());
+    EXPECT_STREQ(fdd_diskname(1), second.c_str());
+    EXPECT_FALSE(fdd_diskprotect(0));
+    EXPECT_TRUE(fdd_diskprotect(1));
+
+    // an image made read-only since is protected though the state says not
+    ASSERT_EQ(chmod(image.c_str(), 0444), 0);
+    emptydrives();
+    EXPECT_EQ(state_load(both), STATFLAG_SUCCESS);
+    EXPECT_TRUE(fdd_diskprotect(0));
+    ASSERT_EQ(chmod(image.c_str(), 0644), 0);
+
+    // a missing image: its line, and its drive stays empty however it was
+    ASSERT_EQ(std::rename(second.c_str(), (second + ".moved").c_str()), 0);
+    char buf[1024];
+    EXPECT_EQ(statsave_check(both.c_str(), buf, sizeof(buf)), STATFLAG_DISKCHG);
+    EXPECT_STREQ(buf, "FDD2: not found\n");
+    ASSERT_EQ(fdd_set(1, image.c_str(), FTYPE_NONE, 1), SUCCESS);
+    EXPECT_EQ(state_load(both), STATFLAG_DISKCHG);
+    EXPECT_TRUE(fdd_diskready(0));
+    EXPECT_FALSE(fdd_diskready(1));
+
+    // a folder: refused with its line
+    STATEFILE sf = split(readbytes(both));
+    setpath(sf["FDD"].data, 4112, dir);
+    writebytes(both, join(sf));
+    EXPECT_EQ(statsave_check(both.c_str(), buf, sizeof(buf)), STATFLAG_FAILURE);
+    EXPECT_EQ(std::string(buf), "FDD2: " + dir + " is not an image file\n");
 }
 
 // The beeper's record holds the stream's clock position while its log is

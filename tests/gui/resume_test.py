@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Machine states across program starts in the real program: a state saved
+from the Stat menu with a floppy and an IDE disk loads after a restart that
+is given neither, and the guest goes on writing to both; with the resume
+setting on, the machine, its screen and its disks are back after an exit and
+a new start.
+
+The guest (a 2HD boot floppy) paints the text screen red and once a frame
+writes "VQ7W" and its count to both disks; the count is also at 2000:0004h.
+
+Run inside an X server (xvfb-run -a). Arguments: the program, the guest's
+boot sector."""
+
+import os
+import signal
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from guilib import (check, ended, environment, find_window, focus, keys, launch, pixels,  # noqa: E402
+                    run_checks, wait_gone, xdotool)
+
+PROGRAM, GUEST = sys.argv[1], sys.argv[2]
+APP = os.path.basename(PROGRAM)
+SECTION = "[Vornhallowmarzel_IA32]" if APP == "xvq71zel" else "[Vornhallowmarzel]"
+
+FDD_RECORD = (1 * 2 + 0) * 8 * 1024     # cylinder 1, head 0, sector 1
+HDD_RECORD = 4096 + 16 * 512            # HDI header, then sector 16
+COUNT_AT = 0x20004                      # the guest's count in memory
+
+
+def count(path, at):
+    """The count the guest last wrote to an image, or -1 without its record."""
+    with open(path, "rb") as f:
+        f.seek(at)
+        b = f.read(8)
+    return struct.unpack_from("<I", b, 4)[0] if len(b) == 8 and b[:4] == b"VQ7W" else -1
+
+
+def saved_count(path):
+    """The guest's count in a state file: the MEMORY section holds memory
+    from address 0."""
+    data = open(path, "rb").read()
+    pos = 48
+    while pos + 16 <= len(data):
+        name = data[pos:pos + 10].rstrip(b"\0")
+        size = struct.unpack_from("<I", data, pos + 12)[0]
+        if name == b"MEMORY":
+            return struct.unpack_from("<I", data, pos + 16 + COUNT_AT)[0]
+        pos += 16 + ((size + 15) & ~15)
+    return -1
+
+
+def wait_for(cond, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        if cond():
+            return True
+        time.sleep(0.5)
+    return cond()
+
+
+def red(wid, tmp):
+    """Whether most of the picture below the menu bar is red."""
+    w, h, px = pixels(wid, os.path.join(tmp, "shot.png"))
+    top = h - 400
+    n = 0
+    total = 0
+    for y in range(top + 20, h - 20, 10):
+        for x in range(20, w - 20, 10):
+            r, g, b = px[(y * w + x) * 3:(y * w + x) * 3 + 3]
+            total += 1
+            n += r > 150 and g < 80 and b < 80
+    return total > 0 and n > total * 0.9
+
+
+SAVE0, LOAD0 = 1, 11     # Down presses in the Stat menu: Save 0-9, a separator, Load 0-9
+
+
+def stat_menu(wid, downs):
+    """Activates an item of Stat, the second menu."""
+    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
+    time.sleep(0.5)
+    keys(*(["Right"] + ["Down"] * downs + ["Return"]))
+
+
+def answer(proc, title, key, timeout=30):
+    """Finds the message box titled title and answers it with key."""
+    wid = find_window(proc.pid, "^%s$" % title, timeout=timeout)
+    if wid is None:
+        return False
+    focus(wid)
+    keys(key)
+    return wait_gone(proc.pid, "^%s$" % title, timeout=10)
+
+
+def body(tmp):
+    home = os.path.join(tmp, "home")
+    conf = os.path.join(home, ".config", APP)
+    os.makedirs(os.path.join(conf, "sav"))
+    rcfile = os.path.join(conf, APP + "rc")
+    floppy = os.path.join(tmp, "boot.hdm")
+    disk = os.path.join(tmp, "disk.hdi")
+    boot = open(GUEST, "rb").read()
+    with open(floppy, "wb") as f:
+        f.write(boot + bytes(77 * 2 * 8 * 1024 - len(boot)))
+    header = bytearray(4096)
+    struct.pack_into("<6I", header, 8, 4096, 64 * 8 * 17 * 512, 512, 17, 8, 64)
+    with open(disk, "wb") as f:
+        f.write(bytes(header) + bytes(64 * 8 * 17 * 512))
+    slot = os.path.join(conf, "sav", APP + ".s00")
+    resume = os.path.join(conf, "sav", APP + ".sav")
+
+    def config(*lines):
+        with open(rcfile, "w", encoding="utf-8") as f:
+            f.write("\n".join([SECTION, "STATSAVE = true", "ITF_WORK = false"] + list(lines)) + "\n")
+
+    env = environment(home)
+
+    # 1: the guest runs from the floppy with the IDE disk; Stat > Save 0
+    config("HDD1FILE = " + disk)
+    proc, wid = launch([PROGRAM, floppy], env, "the main window appears")
+    if wid is None:
+        return
+    check(wait_for(lambda: count(disk, HDD_RECORD) > 0 and count(floppy, FDD_RECORD) > 0, 60),
+          "the guest writes to the floppy and the IDE disk")
+    check(red(wid, tmp), "the guest's red screen is shown")
+    stat_menu(wid, SAVE0)
+    check(wait_for(lambda: os.path.exists(slot), 20), "Save 0 writes %s" % slot)
+    time.sleep(2)
+    proc.send_signal(signal.SIGTERM)
+    check(ended(proc, 60) == 0, "the first run ends with status 0")
+    at_save = saved_count(slot)
+    first = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))
+    check(0 < at_save <= min(first), "the state holds the guest's count (%d, images %s)" % (at_save, first))
+
+    # 2: neither disk given, resume on: the missing resume file is reported,
+    # then Stat > Load 0 brings the guest back with both disks
+    config("e_resume = true")
+    proc, wid = launch([PROGRAM], env, "the main window appears without disks")
+    if wid is None:
+        return
+    check(answer(proc, "Resume", "Return"), "a missing resume file: the \"Resume\" box, answered")
+    time.sleep(2)
+    check(not red(wid, tmp), "without disks the machine does not run the guest")
+    stat_menu(wid, LOAD0)
+    check(wait_for(lambda: count(floppy, FDD_RECORD) > first[0] and count(disk, HDD_RECORD) > first[1], 60),
+          "after Load 0 the guest writes to both images again")
+    check(red(wid, tmp), "after Load 0 the guest's screen is back")
+    check(find_window(proc.pid, "^Status Load$", timeout=1) is None, "Load 0 asks nothing and reports nothing")
+    proc.send_signal(signal.SIGTERM)
+    check(ended(proc, 60) == 0, "the second run ends with status 0")
+    check(os.path.exists(resume), "the exit with resume on writes %s" % resume)
+    second = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))
+    check(second[0] > first[0] and second[1] > first[1] and saved_count(resume) >= max(second),
+          "the resume state holds the count the images last got (%d, images %s)" % (saved_count(resume), second))
+
+    # 3: started again, still without disks: the machine is back
+    proc, wid = launch([PROGRAM], env, "the main window appears again")
+    if wid is None:
+        return
+    check(find_window(proc.pid, "^Resume$", timeout=5) is None, "the resume state loads without a question")
+    check(wait_for(lambda: count(floppy, FDD_RECORD) > second[0] and count(disk, HDD_RECORD) > second[1], 60),
+          "after the restart the guest goes on writing to both images")
+    check(red(wid, tmp), "after the restart the guest's screen is back")
+    proc.send_signal(signal.SIGTERM)
+    check(ended(proc, 60) == 0, "the third run ends with status 0")
+
+
+if __name__ == "__main__":
+    sys.exit(run_checks("vq7resume.", body))
