@@ -2,6 +2,7 @@
 // frames, switches the screen mode; the host clock and the state files.
 #include "x/vq7.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "pccore.h"
@@ -126,6 +127,22 @@ void flagdelete(const char *ext)
     char path[MAX_PATH];
     if (statefile(path, ext)) {
         file_delete(path);
+    }
+}
+
+void flagcleanup(void)
+{
+    char path[MAX_PATH];
+    if (statefile(path, vq7resumeext)) {
+        statsave_cleanup(path);
+    }
+    // every slot name "sNN" the menu commands can make
+    for (int slot = 0; slot < 100; slot++) {
+        char ext[4];
+        std::snprintf(ext, sizeof(ext), "s%02d", slot);
+        if (statefile(path, ext)) {
+            statsave_cleanup(path);
+        }
     }
 }
 
