@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -42,9 +43,16 @@ void resetpeak(void)
     ASSERT_LE(residentkb("VmHWM"), residentkb("VmRSS") + 1024);
 }
 
+// The files of these machines are large: none is kept.
 class StateMemory : public ::testing::Test {
 protected:
-    void TearDown() override { pccore_term(); }
+    void TearDown() override
+    {
+        pccore_term();
+        for (const std::string &n : entries(testdir())) {
+            unlink((testdir() + "/" + n).c_str());
+        }
+    }
 };
 
 // The file of the report: its header, a machine record asking for 4000 MB
