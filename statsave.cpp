@@ -28,15 +28,22 @@ int request(const char *filename, UINT8 state)
     return 0;
 }
 
-bool put(SFFILEH *sf, const void *buf, UINT size)
+}  // namespace
+
+bool statflag_put(SFFILEH *sf, const void *buf, UINT size)
 {
     if (sf->out != nullptr) {
         const UINT8 *p = static_cast<const UINT8 *>(buf);
         sf->out->insert(sf->out->end(), p, p + size);
         return true;
     }
+    if (sf->fh == nullptr) {
+        return true;
+    }
     return file_write(sf->fh, buf, size) == size;
 }
+
+namespace {
 
 // What a path names now, and a regular file's date and time. Nothing but a
 // regular file is opened, and that without blocking: a device is never
@@ -112,12 +119,12 @@ int statflag_write(STFLAGH sfh, const void *buf, UINT size)
         // the header goes out with the first data, so an empty writer leaves no section
         sf->stat |= SFFILEH_BLOCK;
         sf->sfh.pos = 0;
-        if (!put(sf, &sf->sfh.hdr, sizeof(sf->sfh.hdr))) {
+        if (!statflag_put(sf, &sf->sfh.hdr, sizeof(sf->sfh.hdr))) {
             sf->stat |= SFFILEH_ERROR;
             return -1;
         }
     }
-    if (!put(sf, buf, size)) {
+    if (!statflag_put(sf, buf, size)) {
         sf->stat |= SFFILEH_ERROR;
         return -1;
     }
@@ -233,13 +240,14 @@ int statflag_closesection(SFFILEH *sf)
     const UINT padded = (size + 15) & ~15u;
     if ((sf->stat & (SFFILEH_WRITE | SFFILEH_BLOCK)) == (SFFILEH_WRITE | SFFILEH_BLOCK)) {
         static const UINT8 zero[16] = {};
-        if (!put(sf, zero, padded - size)) {
+        if (!statflag_put(sf, zero, padded - size)) {
             sf->stat |= SFFILEH_ERROR;
             ret = -1;
         } else if (sf->out != nullptr) {
             std::memcpy(sf->out->data() + sf->secpos, &sf->sfh.hdr, sizeof(sf->sfh.hdr));
-        } else if (file_seek(sf->fh, (SINT32)sf->secpos, SEEK_SET) != (SINT32)sf->secpos ||
-                   file_write(sf->fh, &sf->sfh.hdr, sizeof(sf->sfh.hdr)) != sizeof(sf->sfh.hdr)) {
+        } else if (sf->fh != nullptr &&
+                   (file_seek64(sf->fh, sf->secpos, SEEK_SET) != (SINT64)sf->secpos ||
+                    file_write(sf->fh, &sf->sfh.hdr, sizeof(sf->sfh.hdr)) != sizeof(sf->sfh.hdr))) {
             sf->stat |= SFFILEH_ERROR;
             ret = -1;
         }
@@ -248,7 +256,7 @@ int statflag_closesection(SFFILEH *sf)
         sf->stat &= ~SFFILEH_BLOCK;
         sf->secpos += (UINT)sizeof(VQ7FENT) + padded;
         if (sf->out == nullptr && sf->fh != nullptr &&
-            file_seek(sf->fh, (SINT32)sf->secpos, SEEK_SET) != (SINT32)sf->secpos) {
+            file_seek64(sf->fh, sf->secpos, SEEK_SET) != (SINT64)sf->secpos) {
             sf->stat |= SFFILEH_ERROR;
             ret = -1;
         }

@@ -95,6 +95,14 @@ int statsave_load(const char *filename);
 int statsave_save_d(void);
 int statsave_load_d(void);
 
+// Removes what a save of filename that did not finish left beside it; a
+// save still under way keeps its own.
+void statsave_cleanup(const char *filename);
+
+// Megabytes of extended memory a state may ask for in this program: what
+// the configuration can give it. A state must also hold that memory.
+UINT statsave_maxextmem(void);
+
 // Called as a frame starts: carries out what a load left for it.
 void statsave_redraw(void);
 

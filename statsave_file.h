@@ -13,9 +13,11 @@ enum {
     SFFILEH_ERROR = 0x0004
 };
 
-// Sections go to and come from a host stream (fh), or from memory: the
-// container builds a whole file in out before it replaces anything on disk,
-// and reads a whole file into in before it changes the machine.
+// Sections go to and come from a host stream (fh), or from memory: a save
+// streams into its temporary file, the image a load keeps to fall back on
+// is built in out, and a load reads a whole file into in before it changes
+// the machine. Writing with neither fh nor out only counts: the positions
+// move as if the bytes went out, which sizes out before it is filled.
 struct SFFILEH {
     TagStatFlagHandle sfh;  // first: an STFLAGH points here
     UINT stat;
@@ -27,6 +29,9 @@ struct SFFILEH {
 };
 
 extern char m_strStateFilename[MAX_PATH];
+
+// Appends bytes at the write position (false when they did not go out).
+bool statflag_put(SFFILEH *sf, const void *buf, UINT size);
 
 // Ends the open section: pads and finishes its header when writing.
 int statflag_closesection(SFFILEH *sf);

@@ -47,10 +47,6 @@ extern const VQ7FHDR vq7flagdef;
 
 namespace {
 
-// Every fixed section together stays well below this beside the largest
-// extended memory.
-constexpr UINT64 STATFILE_MAX = ((UINT64)PCCORE_MAXEXTMEM << 20) + 0x4000000;
-
 bool s_redraw;     // a load waits for the next frame to mark the display
 
 bool readfile(const char *filename, std::vector<UINT8> &data)
@@ -59,8 +55,9 @@ bool readfile(const char *filename, std::vector<UINT8> &data)
     if (fh == nullptr) {
         return false;
     }
+    // every fixed section together stays well below 64 MB
     const SINT64 size = file_getsize64(fh);
-    bool ok = size >= 0 && (UINT64)size <= STATFILE_MAX;
+    bool ok = size >= 0 && (UINT64)size <= ((UINT64)statsave_maxextmem() << 20) + 0x4000000;
     if (ok) {
         data.resize((size_t)size);
         size_t done = 0;
@@ -125,8 +122,34 @@ int stagecore(STATSTAGE &st)
     const PCCORE &c = st.core;
     if ((c.baseclock != PCBASECLOCK20 && c.baseclock != PCBASECLOCK25) || c.multiple < 1 ||
         c.multiple > PCCORE_MAXMULTIPLE || c.maxmultiple > PCCORE_MAXMULTIPLE ||
-        c.extmem > PCCORE_MAXEXTMEM) {
+        c.extmem > statsave_maxextmem()) {
         statsave_note(st, "PCCORE: clock or memory size out of range");
+        return STATFLAG_FAILURE;
+    }
+    return 0;
+}
+
+// The memory the machine record asks for comes with the file: main memory,
+// and extended memory whenever the record has some (its size is checked
+// with the section), so a load never allocates what the file does not fill.
+int checkmemory(STATSTAGE &st)
+{
+    bool mainmem = false;
+    bool extmem = false;
+    for (const STATSECTION &sec : st.sections) {
+        if (sec.row == nullptr) {
+            continue;
+        }
+        const UINT kind = sec.row->e.type & STATFLAG_MASK;
+        mainmem = mainmem || kind == STATFLAG_MEM;
+        extmem = extmem || kind == STATFLAG_EXT;
+    }
+    if (!mainmem) {
+        statsave_note(st, "MEMORY: missing");
+        return STATFLAG_FAILURE;
+    }
+    if (st.core.extmem != 0 && !extmem) {
+        statsave_note(st, "EXTMEM: missing for the machine record's extended memory");
         return STATFLAG_FAILURE;
     }
     return 0;
@@ -139,6 +162,9 @@ int check(STATSTAGE &st)
         return ret;
     }
     ret = stagecore(st);
+    if (ret >= 0) {
+        ret = checkmemory(st);
+    }
     if (ret < 0) {
         return ret;
     }
@@ -313,6 +339,11 @@ void report(const char *filename, const char *msg)
 }
 
 }  // namespace
+
+UINT statsave_maxextmem(void)
+{
+    return PCCORE_MAXEXTMEM;
+}
 
 // The display is marked for a full redraw and the accelerator relay set up
 // again when the next frame starts, not at the load itself, so that a

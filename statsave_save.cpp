@@ -1,14 +1,14 @@
-// Writing a state file: the whole image is built in memory, then replaces
-// the file in one step, so a failed save leaves the previous file.
+// Writing a state file: the sections stream into a temporary file beside
+// the target, which replaces the target in one step when it is whole, so a
+// failed or killed save leaves the previous file.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cpucore.h"
 #include "statsave_stage.h"
 #include "wab/cirrus_vga_extern.h"
 
@@ -18,72 +18,15 @@ int statsave_build(std::vector<UINT8> &out);
 
 namespace {
 
-bool writeall(int fd, const UINT8 *p, size_t n)
+// The header and every row's section, through whatever sf writes to.
+int writeall(SFFILEH &sf)
 {
-    while (n > 0) {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) {
-            continue;
-        }
-        if (w <= 0) {
-            return false;
-        }
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
-
-// A temporary file beside the target, synced, then renamed over it.
-bool replacefile(const char *filename, const std::vector<UINT8> &data)
-{
-    char tmp[MAX_PATH + 8];
-    if (std::snprintf(tmp, sizeof(tmp), "%s.XXXXXX", filename) >= (int)sizeof(tmp)) {
-        return false;
-    }
-    const int fd = mkstemp(tmp);
-    if (fd < 0) {
-        return false;
-    }
-    // the permissions a newly created file gets, not the private ones of mkstemp
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    bool ok = writeall(fd, data.data(), data.size()) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp, filename) == 0;
-    if (!ok) {
-        unlink(tmp);
-        return false;
-    }
-    char dir[MAX_PATH];
-    file_cpyname(dir, filename, sizeof(dir));
-    file_cutname(dir);
-    const int dfd = open((dir[0] != '\0') ? dir : ".", O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
-}
-
-}  // namespace
-
-int statsave_build(std::vector<UINT8> &out)
-{
-    out.clear();
-    out.reserve(0x400000 + CPU_EXTMEMSIZE);
-    const UINT8 *head = reinterpret_cast<const UINT8 *>(&vq7flagdef);
-    out.insert(out.end(), head, head + sizeof(vq7flagdef));
-
-    SFFILEH sf;
-    std::memset(&sf, 0, sizeof(sf));
     sf.stat = SFFILEH_WRITE;
     sf.secpos = sizeof(VQ7FHDR);
-    sf.out = &out;
     sf.f = vq7flagdef;
-
-    pc98_cirrus_vga_save();
+    if (!statflag_put(&sf, &vq7flagdef, sizeof(vq7flagdef))) {
+        return STATFLAG_FAILURE;
+    }
     int ret = 0;
     for (UINT i = 0; i < statsave_rowcount; i++) {
         const STATROW *row = &statsave_rows[i];
@@ -98,8 +41,9 @@ int statsave_build(std::vector<UINT8> &out)
         const UINT kind = row->e.type & STATFLAG_MASK;
         if (kind == STATFLAG_TERM) {
             // the end mark is a header of its own, with nothing after it
-            const UINT8 *h = reinterpret_cast<const UINT8 *>(&sf.sfh.hdr);
-            out.insert(out.end(), h, h + sizeof(sf.sfh.hdr));
+            if (!statflag_put(&sf, &sf.sfh.hdr, sizeof(sf.sfh.hdr))) {
+                sf.stat |= SFFILEH_ERROR;
+            }
             sf.secpos += sizeof(VQ7FENT);
             continue;
         }
@@ -109,17 +53,168 @@ int statsave_build(std::vector<UINT8> &out)
     return (sf.stat & SFFILEH_ERROR) ? STATFLAG_FAILURE : ret;
 }
 
+constexpr char TEMPSUFFIX[] = ".saving";
+
+typedef char TEMPNAME[MAX_PATH + sizeof(TEMPSUFFIX)];
+
+// The temporary of a state file is the file's name and ".saving": a save
+// that was killed is found again by the next save of the same file.
+bool tempname(TEMPNAME &tmp, const char *filename)
+{
+    if (std::strlen(filename) >= MAX_PATH) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::snprintf(tmp, sizeof(tmp), "%s%s", filename, TEMPSUFFIX);
+    return true;
+}
+
+bool samefile(int fd, const char *path)
+{
+    struct stat a;
+    struct stat b;
+    return fstat(fd, &a) == 0 && lstat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A running save holds a lock on its temporary; one nobody holds was left
+// by a save that did not finish. 0 when none is left, -1 when the name is
+// in use or is not such a file.
+int removestale(const char *tmp)
+{
+    const int fd = open(tmp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return (errno == ENOENT) ? 0 : -1;
+    }
+    int ret = -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = EEXIST;
+    } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        errno = EBUSY;      // another save of the same file is under way
+    } else if (!samefile(fd, tmp) || unlink(tmp) == 0) {
+        ret = 0;            // gone, or replaced meanwhile: look again
+    }
+    close(fd);
+    return ret;
+}
+
+// Creates the temporary afresh (so a new file gets the permissions the
+// user's mask gives) and locks it for as long as the save runs.
+int createtemp(const char *tmp)
+{
+    for (int tries = 0; tries < 8; tries++) {
+        const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && samefile(fd, tmp)) {
+                return fd;
+            }
+            close(fd);      // taken for a stale one by another save: again
+        } else if (errno != EEXIST || removestale(tmp) != 0) {
+            return -1;
+        }
+    }
+    errno = EBUSY;
+    return -1;
+}
+
+void syncfolder(const char *filename)
+{
+    char dir[MAX_PATH];
+    file_cpyname(dir, filename, sizeof(dir));
+    file_cutname(dir);
+    const int dfd = open((dir[0] != '\0') ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
+// A section that could not be made, as opposed to a host error.
+constexpr int MACHINEFAULT = -1;
+
+// The stream into the locked temporary, synced and renamed over the target
+// while the lock is still held. 0, MACHINEFAULT or an errno value.
+int writefile(const char *filename)
+{
+    TEMPNAME tmp;
+    const int fd = tempname(tmp, filename) ? createtemp(tmp) : -1;
+    if (fd < 0) {
+        return errno;
+    }
+    // a replaced file keeps its permissions; nothing is written before
+    struct stat old;
+    if (stat(filename, &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) {
+        const int err = errno;
+        unlink(tmp);
+        close(fd);
+        return err;
+    }
+    FILE *fp = fdopen(fd, "wb");
+    if (fp == nullptr) {
+        const int err = errno;
+        unlink(tmp);
+        close(fd);
+        return err;
+    }
+    SFFILEH sf{};
+    sf.fh = fp;
+    pc98_cirrus_vga_save();
+    int err = 0;
+    if (writeall(sf) < 0) {
+        err = !(sf.stat & SFFILEH_ERROR) ? MACHINEFAULT : (errno != 0) ? errno : EIO;
+    } else if (std::fflush(fp) != 0 || fsync(fd) != 0 || std::rename(tmp, filename) != 0) {
+        err = errno;
+    }
+    if (err != 0) {
+        unlink(tmp);
+    }
+    if (std::fclose(fp) != 0 && err == 0) {
+        err = errno;
+    }
+    if (err == 0) {
+        syncfolder(filename);
+    }
+    return err;
+}
+
+}  // namespace
+
+// The image a load falls back on: counted first, so its buffer is taken
+// once at its size.
+int statsave_build(std::vector<UINT8> &out)
+{
+    pc98_cirrus_vga_save();
+    SFFILEH count{};
+    const int ret = writeall(count);
+    out.clear();
+    if (ret < 0) {
+        return ret;
+    }
+    out.reserve(count.secpos);
+    SFFILEH sf{};
+    sf.out = &out;
+    return writeall(sf);
+}
+
 int statsave_save_d(void)
 {
-    std::vector<UINT8> out;
-    if (statsave_build(out) < 0) {
+    const int err = writefile(m_strStateFilename);
+    if (err == MACHINEFAULT) {
         std::fprintf(stderr, "%s: the machine state could not be written\n", m_strStateFilename);
         return STATFLAG_FAILURE;
     }
-    if (!replacefile(m_strStateFilename, out)) {
+    if (err != 0) {
         std::fprintf(stderr, "%s: cannot write the state file: %s\n", m_strStateFilename,
-                     std::strerror(errno));
+                     std::strerror(err));
         return STATFLAG_FAILURE;
     }
     return STATFLAG_SUCCESS;
+}
+
+void statsave_cleanup(const char *filename)
+{
+    TEMPNAME tmp;
+    if (filename != nullptr && tempname(tmp, filename)) {
+        removestale(tmp);
+    }
 }

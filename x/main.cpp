@@ -348,6 +348,7 @@ int main(int argc, char **argv)
         catpath(vq7cfg.fontfile, "font.bmp");
     }
     savefolder(folder);
+    flagcleanup();
     if (!havetimidity) {
         setpath(timidity_cfgfile_path, folder);
         catpath(timidity_cfgfile_path, "timidity.cfg");

@@ -134,6 +134,22 @@ void flagdelete(const char *ext)
     }
 }
 
+void flagcleanup(void)
+{
+    char path[MAX_PATH];
+    if (statefile(path, vq7resumeext)) {
+        statsave_cleanup(path);
+    }
+    // every slot name "sNN" the menu commands can make
+    for (int slot = 0; slot < 100; slot++) {
+        char ext[4];
+        std::snprintf(ext, sizeof(ext), "s%02d", slot);
+        if (statefile(path, ext)) {
+            statsave_cleanup(path);
+        }
+    }
+}
+
 void changescreen(UINT8 newmode)
 {
     const UINT8 diff = scrnmode ^ newmode;

@@ -12,6 +12,9 @@ extern const char vq7resumeext[];       // "sav"
 int flagsave(const char *ext);
 int flagload(const char *ext, const char *title, BOOL force);
 void flagdelete(const char *ext);
+// Removes what saves of the resume file and the slots that did not finish
+// left in the state folder.
+void flagcleanup(void);
 
 // One step of the emulation, run as the GTK idle callback; always TRUE.
 int mainloop(void *data);

@@ -40,3 +40,10 @@ inline UINT32 rd32(const Bytes &b, size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((UINT32)b[at + 3] << 24);
 }
+
+inline void wr32(Bytes &b, size_t at, UINT32 v)
+{
+    for (int i = 0; i < 4; i++) {
+        b[at + i] = (UINT8)(v >> (i * 8));
+    }
+}

@@ -3,6 +3,7 @@
 // data padded to 16 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +64,23 @@ inline STATEFILE split(const Bytes &f)
         }
     }
     return sf;
+}
+
+// The sections put together again, each padded to 16 bytes.
+inline Bytes join(const STATEFILE &sf)
+{
+    Bytes f = sf.head;
+    for (const SECTION &s : sf.sections) {
+        Bytes h(16, 0);
+        std::memcpy(h.data(), s.name.data(), std::min<size_t>(s.name.size(), 10));
+        h[10] = (UINT8)s.ver;
+        h[11] = (UINT8)(s.ver >> 8);
+        wr32(h, 12, (UINT32)s.data.size());
+        f.insert(f.end(), h.begin(), h.end());
+        f.insert(f.end(), s.data.begin(), s.data.end());
+        f.resize((f.size() + 15) & ~(size_t)15, 0);
+    }
+    return f;
 }
 
 // A save and a load as the menu commands run them: the request, then the

@@ -240,9 +240,17 @@ def menu_exit(home):
         text = re.sub(r"^DspClock = \d+$", "DspClock = 1", text, flags=re.M)
         text = re.sub(r"^DispSync = \w+$", "DispSync = false", text, flags=re.M)
         f.write(re.sub(r"^F11_KEY_ = \d+$", "F11_KEY_ = 2", text, flags=re.M))
+    # what saves killed halfway left beside the resume file and a slot
+    sav = os.path.join(home, ".config", APP, "sav")
+    leftovers = [os.path.join(sav, APP + ext + ".saving") for ext in (".sav", ".s07")]
+    for path in leftovers:
+        with open(path, "wb") as f:
+            f.write(b"Vornhallowmarsh\0")
     proc, wid = launch([PROGRAM], environment(home), "the main window appears again")
     if wid is None:
         return
+    check(not any(os.path.exists(p) for p in leftovers),
+          "the start removes what killed saves of the state files left")
     mhz = None
     end = time.time() + 30
     while time.time() < end and mhz is None:

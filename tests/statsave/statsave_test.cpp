@@ -15,56 +15,21 @@
 #include <vector>
 
 #include "cpucore.h"
-#include "headless.h"
-#include "keystat.h"
 #include "pccore.h"
 #include "statsave.h"
 #include "diskimage/fddfile.h"
 #include "io/dmac.h"
 #include "sound/sound.h"
 #include "tests/common/statefile.h"
+#include "tests/statsave/statsave_machine.h"
 
 namespace {
-
-const std::string top = std::string(VQ7_BINARY_DIR) + "/statsave_test";
-
-// A folder of the running test's own: the tests run side by side.
-std::string testdir()
-{
-    const std::string d = top + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    mkdir(top.c_str(), 0755);
-    mkdir(d.c_str(), 0755);
-    return d;
-}
-
-void wr32(Bytes &b, size_t at, UINT32 v)
-{
-    for (int i = 0; i < 4; i++) {
-        b[at + i] = (UINT8)(v >> (i * 8));
-    }
-}
 
 // The path field of the STATPATH record at `at` of a section's data.
 void setpath(Bytes &data, size_t at, const std::string &path)
 {
     std::memset(&data[at], 0, 4096);
     std::memcpy(&data[at], path.c_str(), path.size());
-}
-
-Bytes join(const STATEFILE &sf)
-{
-    Bytes f = sf.head;
-    for (const SECTION &s : sf.sections) {
-        Bytes h(16, 0);
-        std::memcpy(h.data(), s.name.data(), std::min<size_t>(s.name.size(), 10));
-        h[10] = (UINT8)s.ver;
-        h[11] = (UINT8)(s.ver >> 8);
-        wr32(h, 12, (UINT32)s.data.size());
-        f.insert(f.end(), h.begin(), h.end());
-        f.insert(f.end(), s.data.begin(), s.data.end());
-        f.resize((f.size() + 15) & ~(size_t)15, 0);
-    }
-    return f;
 }
 
 // The sections in which two files differ, by name.
@@ -94,12 +59,7 @@ protected:
         boot.resize(77 * 2 * 8 * 1024, 0);
         writebytes(image, boot);
 
-        headless_reset();
-        keystat_initialize();
-        vq7cfg = vq7cfg_default;
-        vq7cfg.ITF_WORK = 0;
-        vq7cfg.calendar = 0;
-        vq7cfg.EXTMEM = 1;
+        configure(1);
         // the alternative FM generator's record advances with the host's sound
         // stream, not with the machine: these files are compared byte for byte
         vq7cfg.usealtfm = 0;
@@ -418,12 +378,15 @@ TEST_F(StateFile, UnknownEventCallbackIsNotScheduled)
 
 TEST_F(StateFile, FailedSaveKeepsThePreviousFile)
 {
-    // a DMA callback without an identifier cannot be written
+    // a DMA callback without an identifier cannot be written, once the
+    // memory before it is already out
     const DMAOUT keep = dmac.dmach[0].proc.outproc;
     dmac.dmach[0].proc.outproc = [](UINT8) {};
+    const std::vector<std::string> before = entries(dir);
     EXPECT_EQ(state_save(good), STATFLAG_FAILURE);
     dmac.dmach[0].proc.outproc = keep;
     EXPECT_TRUE(readbytes(good) == file);
+    EXPECT_EQ(entries(dir), before);
     // nor can a file in a folder that does not exist
     EXPECT_EQ(state_save(dir + "/no/such/folder/x.sav"), STATFLAG_FAILURE);
 }
