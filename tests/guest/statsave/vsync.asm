@@ -1,0 +1,148 @@
+; A boot sector (1FC0:0000h) in the way of a DOS extender's program: protected
+; mode with paging (4 MB mapped one to one), the vertical-sync interrupt
+; (IRQ 2) counted in its handler, and a main loop that never halts, so that
+; every clock the machine gives it shows in its count. At each vertical sync
+; the handler stores into a ring of 256 entries the loop count of that frame,
+; the BIOS time counter at 0:04F1h and whether the page the main loop reads
+; was marked accessed since the last sync; then it clears that mark without
+; flushing the page from the TLB, as a pager that ages its pages does. The
+; high-resolution timer's interrupt (IRQ 15) is open too and counted.
+
+	cpu	386
+	bits	16
+	org	0
+
+BASE	equ	0x1FC00			; linear address of this sector
+PDIR	equ	0x80000			; page directory, then its one table
+PTBL	equ	PDIR + 0x1000
+RING	equ	0x90000			; 256 entries of 16 bytes, one a frame
+AGED	equ	0x98000			; the page the main loop reads
+
+start:
+	cli
+	mov	ax, cs
+	mov	ds, ax
+
+	mov	ax, PDIR >> 4
+	mov	es, ax
+	xor	di, di
+	mov	eax, PTBL + 3
+	stosd
+	mov	cx, 1023
+	xor	eax, eax
+	rep	stosd
+	mov	eax, 3
+	mov	cx, 1024
+.table:
+	stosd
+	add	eax, 0x1000
+	loop	.table
+
+	mov	al, 0x7b		; IRQ 2 and the slave's line
+	out	0x02, al
+	mov	al, 0x7f		; IRQ 15
+	out	0x0a, al
+
+	lgdt	[gdtr]
+	lidt	[idtr]
+	mov	eax, PDIR
+	mov	cr3, eax
+	mov	eax, cr0
+	or	eax, 0x80000001
+	mov	cr0, eax
+	jmp	dword 0x08:(BASE + pm32)
+
+	bits	32
+pm32:
+	mov	ax, 0x10
+	mov	ds, ax
+	mov	es, ax
+	mov	ss, ax
+	mov	esp, 0x7000
+	out	0x64, al		; arm the vertical-sync interrupt
+	sti
+.loop:
+	inc	dword [BASE + count]
+	mov	eax, [AGED]
+	jmp	.loop
+
+vsync:
+	push	eax
+	push	ebx
+	inc	dword [BASE + frames]
+	movzx	ebx, byte [BASE + frames]
+	shl	ebx, 4
+	mov	eax, [BASE + count]
+	mov	[RING + ebx], eax
+	mov	dword [BASE + count], 0
+	mov	eax, [0x4f1]
+	mov	[RING + ebx + 4], eax
+	mov	eax, [BASE + hrt]
+	mov	[RING + ebx + 8], eax
+	mov	eax, [PTBL + (AGED >> 12) * 4]
+	mov	[RING + ebx + 12], eax
+	and	dword [PTBL + (AGED >> 12) * 4], ~0x20
+	mov	eax, [BASE + frames]
+	mov	[0xa0000], ax		; something on the screen that moves
+	out	0x64, al		; arm it again for the next frame
+	mov	al, 0x20
+	out	0x00, al
+	pop	ebx
+	pop	eax
+	iret
+
+hrtimer:
+	push	eax
+	push	edx
+	inc	dword [BASE + hrt]
+	mov	dx, 0x128		; the read lowers the line
+	in	al, dx
+	mov	al, 0x20
+	out	0x08, al
+	out	0x00, al
+	pop	edx
+	pop	eax
+	iret
+
+other:
+	push	eax
+	mov	al, 0x20
+	out	0x08, al
+	out	0x00, al
+	pop	eax
+	iret
+
+count:	dd	0
+frames:	dd	0
+hrt:	dd	0
+
+	align	8
+gdt:
+	dq	0
+	dw	0xffff, 0x0000, 0x9a00, 0x00cf		; 08h: code, flat
+	dw	0xffff, 0x0000, 0x9200, 0x00cf		; 10h: data, flat
+gdt_end:
+
+%macro gate 1
+	dw	(BASE + %1 - $$) & 0xffff, 0x08, 0x8e00, (BASE + %1 - $$) >> 16
+%endmacro
+idt:
+%assign v 0
+%rep 24
+%if v == 0x0a
+	gate	vsync
+%elif v == 0x17
+	gate	hrtimer
+%else
+	gate	other
+%endif
+%assign v v + 1
+%endrep
+idt_end:
+
+gdtr:	dw	gdt_end - gdt - 1
+	dd	BASE + gdt
+idtr:	dw	idt_end - idt - 1
+	dd	BASE + idt
+
+	times	1024 - ($ - $$) db 0
