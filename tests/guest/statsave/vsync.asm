@@ -12,9 +12,8 @@
 	bits	16
 	org	0
 
-BASE	equ	0x1FC00			; linear address of this sector
-PDIR	equ	0x80000			; page directory, then its one table
-PTBL	equ	PDIR + 0x1000
+%include "paged.inc"
+
 RING	equ	0x90000			; 256 entries of 16 bytes, one a frame
 AGED	equ	0x98000			; the page the main loop reads
 
@@ -22,35 +21,11 @@ start:
 	cli
 	mov	ax, cs
 	mov	ds, ax
-
-	mov	ax, PDIR >> 4
-	mov	es, ax
-	xor	di, di
-	mov	eax, PTBL + 3
-	stosd
-	mov	cx, 1023
-	xor	eax, eax
-	rep	stosd
-	mov	eax, 3
-	mov	cx, 1024
-.table:
-	stosd
-	add	eax, 0x1000
-	loop	.table
-
 	mov	al, 0x7b		; IRQ 2 and the slave's line
 	out	0x02, al
 	mov	al, 0x7f		; IRQ 15
 	out	0x0a, al
-
-	lgdt	[gdtr]
-	lidt	[idtr]
-	mov	eax, PDIR
-	mov	cr3, eax
-	mov	eax, cr0
-	or	eax, 0x80000001
-	mov	cr0, eax
-	jmp	dword 0x08:(BASE + pm32)
+	enter_paged pm32
 
 	bits	32
 pm32:
@@ -117,15 +92,6 @@ frames:	dd	0
 hrt:	dd	0
 
 	align	8
-gdt:
-	dq	0
-	dw	0xffff, 0x0000, 0x9a00, 0x00cf		; 08h: code, flat
-	dw	0xffff, 0x0000, 0x9200, 0x00cf		; 10h: data, flat
-gdt_end:
-
-%macro gate 1
-	dw	(BASE + %1 - $$) & 0xffff, 0x08, 0x8e00, (BASE + %1 - $$) >> 16
-%endmacro
 idt:
 %assign v 0
 %rep 24
@@ -139,10 +105,6 @@ idt:
 %assign v v + 1
 %endrep
 idt_end:
-
-gdtr:	dw	gdt_end - gdt - 1
-	dd	BASE + gdt
-idtr:	dw	idt_end - idt - 1
-	dd	BASE + idt
+	paged_tables
 
 	times	1024 - ($ - $$) db 0
