@@ -15,18 +15,7 @@ start:
 	mov	ds, ax
 	call	sound_on
 	call	timer_on
-	enter_paged pm32
-
-%include "sound.inc"
-%include "timer.inc"
-
-	bits	32
-pm32:
-	mov	ax, 0x10
-	mov	ds, ax
-	mov	es, ax
-	mov	ss, ax
-	mov	esp, 0x7000
+	enter_paged
 	sti
 .idle:
 	inc	dword [BASE + count]
@@ -96,22 +85,15 @@ other:
 	pop	eax
 	iret
 
+	bits	16
+%include "sound.inc"
+%include "timer.inc"
+
 digits:	db	"0123456789ABCDEF"
 count:	dd	0
 ticks:	dd	0
 
-	align	8
-idt:
-%assign v 0
-%rep 16
-%if v == 8
-	gate	timer
-%else
-	gate	other
-%endif
-%assign v v + 1
-%endrep
-idt_end:
+	paged_idt 16, 8, timer
 	paged_tables
 
 	times	1024 - ($ - $$) db 0

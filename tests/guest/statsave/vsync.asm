@@ -25,15 +25,7 @@ start:
 	out	0x02, al
 	mov	al, 0x7f		; IRQ 15
 	out	0x0a, al
-	enter_paged pm32
-
-	bits	32
-pm32:
-	mov	ax, 0x10
-	mov	ds, ax
-	mov	es, ax
-	mov	ss, ax
-	mov	esp, 0x7000
+	enter_paged
 	out	0x64, al		; arm the vertical-sync interrupt
 	sti
 .loop:
@@ -91,20 +83,7 @@ count:	dd	0
 frames:	dd	0
 hrt:	dd	0
 
-	align	8
-idt:
-%assign v 0
-%rep 24
-%if v == 0x0a
-	gate	vsync
-%elif v == 0x17
-	gate	hrtimer
-%else
-	gate	other
-%endif
-%assign v v + 1
-%endrep
-idt_end:
+	paged_idt 0x18, 0x0a, vsync, 0x17, hrtimer
 	paged_tables
 
 	times	1024 - ($ - $$) db 0
