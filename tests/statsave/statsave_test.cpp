@@ -19,6 +19,7 @@
 #include "keystat.h"
 #include "pccore.h"
 #include "statsave.h"
+#include "cpu386/ia32/paging.h"
 #include "diskimage/fddfile.h"
 #include "io/dmac.h"
 #include "sound/sound.h"
@@ -397,6 +398,29 @@ TEST_F(StateFile, LoadRestoresTheSavedMachine)
     EXPECT_EQ(state_load(x87), STATFLAG_SUCCESS);
     EXPECT_EQ(i386core.s.fpu_regs.control, 0x0262);
     EXPECT_EQ(i386core.s.fpu_regs.status, 0x3801);
+}
+
+// A file of the table that has no row for the TLB loads; the TLB is as the
+// processor reset leaves it.
+TEST_F(StateFile, FileWithoutTheTLBLoads)
+{
+    STATEFILE sf = split(file);
+    const Bytes &saved = sf["CPUTLB"].data;
+    bool valid = false;
+    for (size_t e = 0; e + 8 <= saved.size(); e += 8) {
+        valid = valid || (rd32(saved, e) & TLB_ENTRY_TAG_VALID) != 0;
+    }
+    ASSERT_TRUE(valid) << "the guest has no translation in the TLB";
+    sf.sections.erase(std::find_if(sf.sections.begin(), sf.sections.end(),
+                                   [](const SECTION &x) { return x.name == "CPUTLB"; }));
+    const std::string path = dir + "/notlb.sav";
+    writebytes(path, join(sf));
+    EXPECT_EQ(state_load(path), STATFLAG_SUCCESS);
+    for (const tlb_t &set : tlb) {
+        for (const tlb_entry &e : set.entry) {
+            EXPECT_EQ(e.tag & TLB_ENTRY_TAG_VALID, 0u);
+        }
+    }
 }
 
 // Save, load into a fresh machine, save again; the two run on alike.
