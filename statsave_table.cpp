@@ -40,6 +40,7 @@
 #include "wab/wab.h"
 #if !defined(VQ7_I286)
 #include "statsave_pci.h"
+#include "cpu386/ia32/paging.h"
 #include "io/pci/pcidev.h"
 #include "io/pegc.h"
 #endif
@@ -157,6 +158,9 @@ const STATROW statsave_rows[] = {
 #if !defined(VQ7_I286)
     BIN("CPUID", i386cpuid),
     BIN("CPUMSR", i386msr),
+    // a translation the guest changed in its tables without a flush lives
+    // on in the TLB alone
+    BIN("CPUTLB", tlb),
 #endif
     TYPED("MEMORY", STATFLAG_MEM, 0x130000),
     TYPED("EXTMEM", STATFLAG_EXT, 0),
@@ -225,7 +229,7 @@ const STATROW statsave_rows[] = {
 const UINT statsave_rowcount = NELEMENTS(statsave_rows);
 
 #if !defined(VQ7_I286)
-static_assert(NELEMENTS(statsave_rows) == 61);
+static_assert(NELEMENTS(statsave_rows) == 62);
 #else
 static_assert(NELEMENTS(statsave_rows) == 56);
 #endif

@@ -44,7 +44,8 @@ struct I286STAT {
     I286DTR LDTRC;          // 80
     UINT16 TR;              // 86
     I286DTR TRC;            // 88
-    UINT8 reserved[2];      // 94
+    UINT8 hlt;              // 94: the HLT at CS:IP has executed
+    UINT8 reserved;         // 95
     UINT8 cpu_type;         // 96: bit 0 = V30
     UINT8 itfbank;          // 97
     UINT16 ram_d0;          // 98
@@ -61,7 +62,6 @@ struct I286EXT {
     UINT32 extlimit16mb;
     UINT8 *ems[4];          // what the four EMS frames show
     UINT32 inport;          // linear address after a running IN AL,imm8
-    UINT8 hlt;              // the HLT at CS:IP has executed
 };
 
 struct I286CORE {
@@ -73,6 +73,7 @@ static_assert(sizeof(I286STAT) == 112);
 static_assert(offsetof(I286STAT, adrsmask) == 52);
 static_assert(offsetof(I286STAT, ovflag) == 60);
 static_assert(offsetof(I286STAT, TRC) == 88);
+static_assert(offsetof(I286STAT, hlt) == 94);
 static_assert(offsetof(I286STAT, cpu_type) == 96);
 static_assert(offsetof(I286STAT, remainclock) == 100);
 static_assert(offsetof(I286STAT, clock) == 108);

@@ -57,7 +57,6 @@ void initentry(void)
     CPU_CS_BASE = 0xf0000;
     CPU_IP = 0xfff0;
     CPU_ADRSMASK = CPU_ADRSMASK_A20OFF;
-    i286core.e.hlt = 0;
 }
 
 void setdefaultems(void)
@@ -177,8 +176,8 @@ void i286c_intnum(UINT vect, UINT16 ip)
 void i286c_interrupt(UINT8 vect)
 {
     // Leave a HLT that is waiting; one not yet executed stays to run.
-    if (i286core.e.hlt) {
-        i286core.e.hlt = 0;
+    if (i286core.s.hlt) {
+        i286core.s.hlt = 0;
         if (i286_rd8(CPU_CS_BASE + CPU_IP) == 0xf4) {
             CPU_IP++;
         }

@@ -14,9 +14,6 @@ _UPD4990 uPD4990;
 _UPD4990HRT uPD4990HRT;
 int io22value;
 
-static UINT divcounter;
-static UINT divcounter32;
-
 namespace {
 
 // The shift position is part of a saved state: keep it inside the register.
@@ -147,14 +144,14 @@ void upd4990_hrtimer_proc(NEVENTITEM item)
 {
     (void)item;
     const UINT32 div = uPD4990HRT.hrtimerdiv;
-    divcounter++;
-    if (div != 0 && div <= 64 && divcounter >= 64 / div) {
+    uPD4990HRT.clockcounter++;
+    if (div != 0 && div <= 64 && uPD4990HRT.clockcounter >= 64 / div) {
         pic_setirq(15);
-        divcounter = 0;
+        uPD4990HRT.clockcounter = 0;
     }
     if (uPD4990HRT.hrtimerclock32 != 0) {
-        divcounter32++;
-        if ((divcounter32 & 1) == 0) {
+        uPD4990HRT.clockcounter32++;
+        if ((uPD4990HRT.clockcounter32 & 1) == 0) {
             UINT32 count = (UINT32)mem[0x4f1] | ((UINT32)mem[0x4f2] << 8) |
                            ((UINT32)mem[0x4f3] << 16) | ((UINT32)mem[0x4f4] << 24);
             count++;
@@ -183,8 +180,6 @@ void uPD4990_reset(const VQ7CFG *cfg)
     uPD4990HRT.hrtimerclock32 = pccore.baseclock >> 5;
     uPD4990HRT.clockcounter = 0;
     uPD4990HRT.clockcounter32 = 0;
-    divcounter = 0;
-    divcounter32 = 0;
 }
 
 void uPD4990_bind(void)

@@ -22,6 +22,8 @@ struct _UPD4990HRT {
     UINT32 hrtimerdiv;      // 16, 32, 64, or 0 when stopped
     UINT32 hrtimerclock;
     UINT32 hrtimerclock32;  // nonzero keeps the BIOS time counter
+    // events since the last interrupt and since the reset: a saved state
+    // carries the phase of both
     UINT32 clockcounter;
     UINT32 clockcounter32;
 };

@@ -13,6 +13,7 @@ constexpr int TLB_ENTRIES = 64;
 struct tlb_t {
     tlb_entry entry[TLB_ENTRIES];
 };
+static_assert(sizeof(tlb_t) == 512);  // saved raw
 
 enum : UINT32 {
     TLB_ENTRY_TAG_VALID = 1u << 0,

@@ -42,8 +42,8 @@ void setup(bool v30, std::initializer_list<UINT8> code)
 void run_to_hlt(bool v30)
 {
     CPU_IP = 0;
-    i286core.e.hlt = 0;
-    while (!i286core.e.hlt) {
+    i286core.s.hlt = 0;
+    while (!i286core.s.hlt) {
         CPU_REMAINCLOCK = CPU_BASECLOCK = 0x100000;
         v30 ? v30c() : i286c();
     }

@@ -98,3 +98,26 @@ inline int state_load(const std::string &path)
     g_u8ControlState = 0;
     return statsave_load_d();
 }
+
+// Two saves of machines that must be alike, section by section. The
+// accelerator's palette flag and the size of its last rendered frame (taken
+// from the presented size on loading) follow the host's picture, not the
+// machine.
+inline void samemachine(const std::string &a, const std::string &b)
+{
+    STATEFILE ea = split(readbytes(a));
+    STATEFILE eb = split(readbytes(b));
+    ASSERT_FALSE(ea.sections.empty());
+    ASSERT_EQ(ea.sections.size(), eb.sections.size());
+    for (size_t i = 0; i < ea.sections.size(); i++) {
+        SECTION &x = ea.sections[i];
+        SECTION &y = eb.sections[i];
+        if (x.name == "WAB" && x.data.size() >= 12) {
+            x.data[1] = y.data[1] = 0;
+            std::fill(x.data.begin() + 4, x.data.begin() + 12, 0);
+            std::fill(y.data.begin() + 4, y.data.begin() + 12, 0);
+        }
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_TRUE(x.data == y.data) << x.name << " of " << b;
+    }
+}

@@ -17,6 +17,7 @@
 #include "cpucore.h"
 #include "pccore.h"
 #include "statsave.h"
+#include "cpu386/ia32/paging.h"
 #include "diskimage/fddfile.h"
 #include "io/dmac.h"
 #include "sound/sound.h"
@@ -110,7 +111,7 @@ TEST_F(StateFile, LayoutOfASavedMachine)
 
     // table order, the raw records at their sizes
     const std::vector<std::pair<const char *, size_t>> expect = {
-        {"PCCORE", 36}, {"CPU286", 960}, {"CPUID", 244}, {"CPUMSR", 264}, {"MEMORY", 0x130000},
+        {"PCCORE", 36}, {"CPU286", 960}, {"CPUID", 244}, {"CPUMSR", 264}, {"CPUTLB", 1024}, {"MEMORY", 0x130000},
         {"EXTMEM", 0x100000}, {"VRAMEX", 0x80000}, {"ARTIC", 8}, {"CGROM", 12}, {"CGWINDOW", 12},
         {"CRTC", 24}, {"CRTC2", 6}, {"DMAC", 348}, {"EGC", 640}, {"FDC", 0x807c}, {"EMSIO", 20},
         {"GDC1", 0x730}, {"GDC2", 7}, {"PIT", 40}, {"MOUSE", 36}, {"NECIO", 2}, {"NMIIO", 4},
@@ -426,6 +427,29 @@ TEST_F(StateFile, LoadRestoresTheSavedMachine)
     EXPECT_EQ(i386core.s.fpu_regs.status, 0x3801);
 }
 
+// A file of the table that has no row for the TLB loads; the TLB is as the
+// processor reset leaves it.
+TEST_F(StateFile, FileWithoutTheTLBLoads)
+{
+    STATEFILE sf = split(file);
+    const Bytes &saved = sf["CPUTLB"].data;
+    bool valid = false;
+    for (size_t e = 0; e + 8 <= saved.size(); e += 8) {
+        valid = valid || (rd32(saved, e) & TLB_ENTRY_TAG_VALID) != 0;
+    }
+    ASSERT_TRUE(valid) << "the guest has no translation in the TLB";
+    sf.sections.erase(std::find_if(sf.sections.begin(), sf.sections.end(),
+                                   [](const SECTION &x) { return x.name == "CPUTLB"; }));
+    const std::string path = dir + "/notlb.sav";
+    writebytes(path, join(sf));
+    EXPECT_EQ(state_load(path), STATFLAG_SUCCESS);
+    for (const tlb_t &set : tlb) {
+        for (const tlb_entry &e : set.entry) {
+            EXPECT_EQ(e.tag & TLB_ENTRY_TAG_VALID, 0u);
+        }
+    }
+}
+
 // Save, load into a fresh machine, save again; the two run on alike.
 struct ROUNDTRIP {
     const char *program;
@@ -433,10 +457,11 @@ struct ROUNDTRIP {
     const char *section;
 };
 
-void roundtrip(const ROUNDTRIP &p)
+// The headless machine booting the guest from a floppy, as a command line
+// to which the run's options are added.
+void headless(const ROUNDTRIP &p, const std::string &base, std::string *common)
 {
     const std::string tool = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless";
-    const std::string base = testdir() + "/" + p.program;
     Bytes boot = readbytes(std::string(VQ7_GUEST_DIR) + "/statsave/" + p.guest);
     ASSERT_EQ(boot.size(), 1024u);
     boot.resize(77 * 2 * 8 * 1024, 0);
@@ -445,7 +470,14 @@ void roundtrip(const ROUNDTRIP &p)
     // the file; the built-in generators keep only their registers there
     const std::string cfg = std::string("[") + p.section + "]\nITF_WORK=false\ncalendar=false\nUSEALTFM=true\n";
     writebytes(base + ".cfg", Bytes(cfg.begin(), cfg.end()));
-    const std::string common = tool + " --program " + p.program + " --config " + base + ".cfg --fdd " + base + ".hdm";
+    *common = tool + " --program " + p.program + " --config " + base + ".cfg --fdd " + base + ".hdm";
+}
+
+void roundtrip(const ROUNDTRIP &p)
+{
+    const std::string base = testdir() + "/" + p.program;
+    std::string common;
+    ASSERT_NO_FATAL_FAILURE(headless(p, base, &common));
     ASSERT_EQ(std::system((common + " --frames 200 --save-state " + base + "1.sav --then 600 --record " + base +
                            "a.txt --wave " + base + "a.wav --final-state " + base + "3.sav").c_str()), 0);
     ASSERT_EQ(std::system((common + " --frames 0 --load-state " + base + "1.sav --save-state " + base +
@@ -469,7 +501,7 @@ void roundtrip(const ROUNDTRIP &p)
     const bool i286 = std::string(p.program) == "i286";
     EXPECT_EQ(sf["PCCORE"].data.size(), i286 ? 32u : 36u);
     EXPECT_EQ(sf["CPU286"].data.size(), i286 ? 112u : 960u);
-    for (const char *name : {"CPUID", "CPUMSR", "VRAMEX", "PCI", "PEGC"}) {
+    for (const char *name : {"CPUID", "CPUMSR", "CPUTLB", "VRAMEX", "PCI", "PEGC"}) {
         EXPECT_EQ(sf.has(name), !i286) << name;
     }
 
@@ -509,23 +541,82 @@ void roundtrip(const ROUNDTRIP &p)
     EXPECT_EQ(differ, wa.size()) << "sound differs from sample " << (differ - 44) / 4;
 
     // after 600 frames both machines hold the same state, the sound
-    // generators and the timers included; the accelerator's palette flag and
-    // the size of its last rendered frame (taken from the presented size on
-    // loading) follow the host's picture, not the machine
-    STATEFILE ea = split(readbytes(base + "3.sav"));
-    STATEFILE eb = split(readbytes(base + "4.sav"));
-    ASSERT_EQ(ea.sections.size(), eb.sections.size());
-    for (size_t i = 0; i < ea.sections.size(); i++) {
-        SECTION &x = ea.sections[i];
-        SECTION &y = eb.sections[i];
-        if (x.name == "WAB" && x.data.size() >= 12) {
-            x.data[1] = y.data[1] = 0;
-            std::fill(x.data.begin() + 4, x.data.begin() + 12, 0);
-            std::fill(y.data.begin() + 4, y.data.begin() + 12, 0);
-        }
-        EXPECT_EQ(x.name, y.name);
-        EXPECT_TRUE(x.data == y.data) << x.name;
+    // generators and the timers included
+    samemachine(base + "3.sav", base + "4.sav");
+}
+
+// A guest in the way of a DOS extender's program (protected mode, with paging
+// where the processor has it; the vertical-sync interrupt counted; a main
+// loop that never halts; a pager aging a page without a flush; the
+// high-resolution timer's interrupt open), saved at frames in a row and each
+// state loaded into a fresh machine: 60 frames later the loaded machine is
+// the one that was never saved, to the clock.
+void continuation(const ROUNDTRIP &p)
+{
+    const std::string base = testdir() + "/" + p.program;
+    std::string common;
+    ASSERT_NO_FATAL_FAILURE(headless(p, base, &common));
+    bool between = false;
+    std::string last;
+    for (int frame = 100; frame < 103; frame++) {
+        const std::string at = base + std::to_string(frame);
+        ASSERT_EQ(std::system((common + " --frames " + std::to_string(frame) + " --save-state " + at +
+                               ".sav --then 60 --final-state " + at + "a.sav").c_str()), 0);
+        ASSERT_EQ(std::system((common + " --frames 0 --load-state " + at + ".sav --then 60 --final-state " + at +
+                               "b.sav").c_str()), 0);
+        samemachine(at + "a.sav", at + "b.sav");
+        // events of the timer since the reset: an odd count falls between
+        // the two events of one BIOS count
+        between = between || (rd32(split(readbytes(at + ".sav"))["uPD4990HRT"].data, 16) & 1) != 0;
+        last = at + "a.sav";
     }
+    EXPECT_TRUE(between) << "no save fell between the two timer events of a BIOS count";
+
+    // the guest is where the test wants it
+    STATEFILE end = split(readbytes(last));
+    const Bytes &cpu = end["CPU286"].data;
+    const bool i286 = std::string(p.program) == "i286";
+    if (i286) {
+        EXPECT_EQ(cpu[70] & 1, 1) << "not in protected mode";
+    } else {
+        EXPECT_EQ(cpu[372], 1) << "not in protected mode";
+        EXPECT_EQ(cpu[373], 1) << "paging is off";
+    }
+    // the ring of one entry a frame at 90000h: the loop count, the BIOS time
+    // counter, the timer interrupts so far and the aged page's table entry
+    const Bytes &m = end["MEMORY"].data;
+    size_t frames = 0;
+    size_t aged = 0;
+    UINT32 ticks[2] = {0xffffffff, 0};
+    UINT32 hrt[2] = {0xffffffff, 0};
+    for (size_t e = 0x90000; e < 0x91000; e += 16) {
+        if (rd32(m, e) == 0) {
+            continue;
+        }
+        frames++;
+        ticks[0] = std::min(ticks[0], rd32(m, e + 4));
+        ticks[1] = std::max(ticks[1], rd32(m, e + 4));
+        hrt[0] = std::min(hrt[0], rd32(m, e + 8));
+        hrt[1] = std::max(hrt[1], rd32(m, e + 8));
+        // kept clear by the TLB, which does not walk the tables again
+        aged += (rd32(m, e + 12) & 0x21) == 0x01;
+    }
+    EXPECT_GE(frames, 60u) << "the vertical-sync interrupt is not counted";
+    EXPECT_GT(ticks[1], ticks[0]) << "the BIOS time counter does not advance";
+    EXPECT_GT(hrt[1], hrt[0]) << "the timer's interrupt does not come";
+    if (!i286) {
+        EXPECT_GE(aged, 60u) << "the pager does not age its page";
+    }
+}
+
+TEST(StateContinuation, IA32ProtectedModeWithPaging)
+{
+    continuation({"ia32", "vsync.bin", "Vornhallowmarzel_IA32"});
+}
+
+TEST(StateContinuation, I286ProtectedMode)
+{
+    continuation({"i286", "vsync286.bin", "Vornhallowmarzel"});
 }
 
 // The two programs share the header; the processor record tells them apart.

@@ -7,8 +7,7 @@
 	bits	16
 	org	0
 
-BASE	equ	0x1FC00			; linear address of this sector
-PDIR	equ	0x80000			; page directory, then its one table
+%include "paged.inc"
 
 start:
 	cli
@@ -16,41 +15,7 @@ start:
 	mov	ds, ax
 	call	sound_on
 	call	timer_on
-
-	mov	ax, PDIR >> 4
-	mov	es, ax
-	xor	di, di
-	mov	eax, PDIR + 0x1000 + 3
-	stosd
-	mov	cx, 1023
-	xor	eax, eax
-	rep	stosd
-	mov	eax, 3
-	mov	cx, 1024
-.table:
-	stosd
-	add	eax, 0x1000
-	loop	.table
-
-	lgdt	[gdtr]
-	lidt	[idtr]
-	mov	eax, PDIR
-	mov	cr3, eax
-	mov	eax, cr0
-	or	eax, 0x80000001
-	mov	cr0, eax
-	jmp	dword 0x08:(BASE + pm32)
-
-%include "sound.inc"
-%include "timer.inc"
-
-	bits	32
-pm32:
-	mov	ax, 0x10
-	mov	ds, ax
-	mov	es, ax
-	mov	ss, ax
-	mov	esp, 0x7000
+	enter_paged
 	sti
 .idle:
 	inc	dword [BASE + count]
@@ -120,35 +85,15 @@ other:
 	pop	eax
 	iret
 
+	bits	16
+%include "sound.inc"
+%include "timer.inc"
+
 digits:	db	"0123456789ABCDEF"
 count:	dd	0
 ticks:	dd	0
 
-	align	8
-gdt:
-	dq	0
-	dw	0xffff, 0x0000, 0x9a00, 0x00cf		; 08h: code, flat
-	dw	0xffff, 0x0000, 0x9200, 0x00cf		; 10h: data, flat
-gdt_end:
-
-%macro gate 1
-	dw	(BASE + %1 - $$) & 0xffff, 0x08, 0x8e00, (BASE + %1 - $$) >> 16
-%endmacro
-idt:
-%assign v 0
-%rep 16
-%if v == 8
-	gate	timer
-%else
-	gate	other
-%endif
-%assign v v + 1
-%endrep
-idt_end:
-
-gdtr:	dw	gdt_end - gdt - 1
-	dd	BASE + gdt
-idtr:	dw	idt_end - idt - 1
-	dd	BASE + idt
+	paged_idt 16, 8, timer
+	paged_tables
 
 	times	1024 - ($ - $$) db 0

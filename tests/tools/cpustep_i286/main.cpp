@@ -115,7 +115,7 @@ CpuStepResult run(bool until_hlt)
     }
     for (int n = 0; n < HLT_BUDGET; n++) {
         step1();
-        if (i286core.e.hlt) {
+        if (i286core.s.hlt) {
             // the halted core waits on the HLT byte; the samples count it done
             CPU_IP++;
             return CpuStepResult::OK;

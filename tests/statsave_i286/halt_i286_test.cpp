@@ -1,0 +1,2 @@
+// The halted-processor save on the 80286 machine.
+#include "../statsave/halt_test.cpp"
