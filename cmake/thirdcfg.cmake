@@ -4,7 +4,7 @@
 set(VQ7_THIRDCFG_SKIP "" CACHE STRING
   "Why the third configuration is left out (scripts/test.sh sets it when its cross tools cannot be installed)")
 if(VQ7_THIRDCFG_SKIP)
-  message(STATUS "Third configuration left out: ${VQ7_THIRDCFG_SKIP}")
+  message(STATUS "${VQ7_THIRDCFG_SKIP}")
   if(VQ7_TESTS)
     # one skipped entry that carries the reason
     add_test(NAME thirdcfg COMMAND sh -c "echo \"$1\"; exit 77" thirdcfg "${VQ7_THIRDCFG_SKIP}")

@@ -494,3 +494,7 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
     set_tests_properties(gui_screen_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
 endif()
+
+# Set-up: the package installer's choices, against stand-ins for apt and dpkg.
+add_test(NAME scripts_install_deps
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)
