@@ -324,6 +324,9 @@ int main(int argc, char **argv)
     argv += optind;
     if (!display) {
         const char *name = gdk_get_display_arg_name();
+        if (name == nullptr) {
+            name = std::getenv("DISPLAY");
+        }
         fail("cannot open display: %s\n", name != nullptr ? name : "");
     }
 
