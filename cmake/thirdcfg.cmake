@@ -1,6 +1,17 @@
 # Third configuration: object modules for a 32-bit ARM host, built with the
 # cross compiler when it is installed and linked into neither program, and
 # their cross-built test programs, run under qemu-arm.
+set(VQ7_THIRDCFG_SKIP "" CACHE STRING
+  "Why the third configuration is left out (scripts/test.sh sets it when its cross tools cannot be installed)")
+if(VQ7_THIRDCFG_SKIP)
+  message(STATUS "${VQ7_THIRDCFG_SKIP}")
+  if(VQ7_TESTS)
+    # one skipped entry that carries the reason
+    add_test(NAME thirdcfg COMMAND sh -c "echo \"$1\"; exit 77" thirdcfg "${VQ7_THIRDCFG_SKIP}")
+    set_tests_properties(thirdcfg PROPERTIES SKIP_RETURN_CODE 77 LABELS thirdcfg)
+  endif()
+  return()
+endif()
 find_program(VQ7_ARM_CXX arm-linux-gnueabihf-g++)
 if(NOT VQ7_ARM_CXX)
   message(STATUS "arm-linux-gnueabihf-g++ not found: third configuration left out")

@@ -14,7 +14,6 @@ namespace {
 
 constexpr UINT64 MB = 1024 * 1024;
 constexpr UINT64 MINDATASIZE = 0x100000;      // 1 MB
-constexpr UINT64 MAXDATASIZE = 0x7D100000;    // 2001 MB, exclusive
 constexpr UINT THD_HEADERSIZE = 256;
 constexpr UINT HDI_HEADERSIZE = 4096;
 constexpr UINT HDN_CYLINDERSIZE = 8 * 25 * 512;
@@ -41,8 +40,11 @@ BOOL haspath(const char *fname) {
     return fname != nullptr && fname[0] != '\0';
 }
 
-BOOL datasize_ok(UINT64 size) {
-    return size >= MINDATASIZE && size < MAXDATASIZE;
+// At least 1 MB of data, in a geometry the hard-disk image reader opens
+// again on a SASI/IDE unit (the image formats themselves hold more).
+BOOL geometry_ok(UINT32 C, UINT16 H, UINT16 S, UINT16 ssize) {
+    return sxsihdd_checkgeom(C, H, S, ssize, FALSE) == SUCCESS &&
+           static_cast<UINT64>(C) * H * S * ssize >= MINDATASIZE;
 }
 
 void storebe16(UINT8 *p, UINT32 v) {
@@ -208,11 +210,18 @@ BOOL writehddiplex2(FILEH fh, UINT sectorsize, UINT64 totalsize, BOOL blank, UIN
     if (totalsize <= size) {
         return SUCCESS;
     }
+    // The file is new: the zero blocks before the last one are skipped over
+    // and left as a hole, so that a large image takes no time and no room
+    // until the guest writes to it.
     std::memset(buf.get(), 0, size);
     UINT64 written = size;
     while (written < totalsize) {
         const UINT n = static_cast<UINT>(std::min<UINT64>(totalsize - written, size));
-        if (!write_all(fh, buf.get(), n)) {
+        if (written + n < totalsize) {
+            if (file_seek64(fh, n, SEEK_CUR) < 0) {
+                return FAILURE;
+            }
+        } else if (!write_all(fh, buf.get(), n)) {
             return FAILURE;
         }
         written += n;
@@ -265,10 +274,10 @@ BOOL newdisk_thd(const char *fname, UINT hddsize) {
 
 BOOL newdisk_nhd_ex_CHS(const char *fname, UINT32 C, UINT16 H, UINT16 S, UINT16 ssize, BOOL blank,
                         UINT *progress, const volatile int *cancel) {
-    const UINT64 size = static_cast<UINT64>(C) * H * S * ssize;
-    if (!haspath(fname) || !datasize_ok(size)) {
+    if (!haspath(fname) || !geometry_ok(C, H, S, ssize)) {
         return FAILURE;
     }
+    const UINT64 size = static_cast<UINT64>(C) * H * S * ssize;
     NHDHDR head;
     std::memset(&head, 0, sizeof(head));
     std::memcpy(head.sig, NHD_SIG, sizeof(NHD_SIG));
@@ -328,7 +337,8 @@ BOOL newdisk_hdi(const char *fname, UINT hddtype) {
 
 BOOL newdisk_hdi_ex_CHS(const char *fname, UINT32 C, UINT16 H, UINT16 S, UINT16 ssize, BOOL blank,
                         UINT *progress, const volatile int *cancel) {
-    if (!haspath(fname) || !datasize_ok(static_cast<UINT64>(C) * H * S * ssize)) {
+    // the header holds the data size in 32 bits
+    if (!haspath(fname) || !geometry_ok(C, H, S, ssize) || static_cast<UINT64>(C) * H * S * ssize > 0xFFFFFFFF) {
         return FAILURE;
     }
     return hdi_create(fname, C, H, S, ssize, blank, progress, cancel);
@@ -370,10 +380,10 @@ BOOL newdisk_hdn(const char *fname, UINT hddsize) {
 
 BOOL newdisk_vpcvhd_ex_CHS(const char *fname, UINT32 C, UINT16 H, UINT16 S, UINT16 ssize,
                            BOOL dynamic, BOOL blank, UINT *progress, const volatile int *cancel) {
-    const UINT64 size = static_cast<UINT64>(C) * H * S * ssize;
-    if (!haspath(fname) || !datasize_ok(size)) {
+    if (!haspath(fname) || !geometry_ok(C, H, S, ssize)) {
         return FAILURE;
     }
+    const UINT64 size = static_cast<UINT64>(C) * H * S * ssize;
     VPCVHDFOOTER footer;
     vpc_footer(&footer, size, C, H, S, dynamic);
     return create_image(fname, [&](FILEH fh) -> BOOL {

@@ -10,8 +10,10 @@
 constexpr UINT HDDDISKBOOT_SIZE = 166;
 extern const UINT8 hdddiskboot[HDDDISKBOOT_SIZE];
 
-// progress (0-100) and cancel may be null; a non-zero cancel word ends the
-// writer with failure.
+// The data area of totalsize bytes from the position of a new, empty file:
+// the first block (with the boot program unless blank), then zeros, of which
+// only the last block is written. progress (0-100) and cancel may be null; a
+// non-zero cancel word ends the writer with failure.
 BOOL writehddiplex2(FILEH fh, UINT sectorsize, UINT64 totalsize, BOOL blank, UINT *progress,
                     const volatile int *cancel);
 

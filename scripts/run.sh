@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts xvq71zel with the given arguments.
+# Installs what building and running need, builds both programs, gives them
+# the Japanese TrueType font and starts one with the given arguments:
+# xvq71zel, or the program that VQ7_PROGRAM names (xvq7zel for the 80286).
+# JOBS sets the number of build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+program=${VQ7_PROGRAM:-xvq71zel}
+case $program in
+  xvq71zel|xvq7zel) ;;
+  *) echo "run.sh: VQ7_PROGRAM must be xvq71zel or xvq7zel" >&2; exit 1 ;;
+esac
+./scripts/install-deps.sh build
 ./scripts/build.sh build -DVQ7_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -- xvq71zel xvq7zel
-conf="${XDG_CONFIG_HOME:-$HOME/.config}/xvq71zel"
-mkdir -p "$conf"
-if [ ! -e "$conf/default.ttf" ]; then
-  font=$(fc-match -f '%{file}' 'IPAGothic' 2>/dev/null || true)
-  [ -f "$font" ] || font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-  [ -f "$font" ] && ln -s "$font" "$conf/default.ttf"
-fi
-exec ./build/bin/xvq71zel "$@"
+./scripts/link-font.sh
+exec "./build/bin/$program" "$@"

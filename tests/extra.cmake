@@ -486,3 +486,27 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
     set_tests_properties(gui_resume_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
 endif()
+
+# Front end: the usage text without an X display.
+foreach(prog IN ITEMS xvq71zel xvq7zel)
+  add_test(NAME x_help_nodisplay_${prog}
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:${prog}> -DHOME=${CMAKE_BINARY_DIR}/x_help_nodisplay/${prog}
+            -P ${CMAKE_SOURCE_DIR}/tests/x/help_nodisplay.cmake)
+  set_tests_properties(x_help_nodisplay_${prog} PROPERTIES TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()
+
+# Front end: the first screen drawn from the font scripts/link-font.sh links,
+# the picture under menus and moved dialogs, the DebugSS menu's visibility.
+if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
+  foreach(prog IN ITEMS xvq71zel xvq7zel)
+    add_test(NAME gui_screen_${prog}
+      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/screen_test.py
+              $<TARGET_FILE:${prog}> ${CMAKE_SOURCE_DIR}/scripts/link-font.sh)
+    set_tests_properties(gui_screen_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  endforeach()
+endif()
+
+# Set-up: the package installer's choices, against stand-ins for apt and dpkg.
+add_test(NAME scripts_install_deps
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)

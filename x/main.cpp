@@ -296,7 +296,8 @@ int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "");
     progname = argv[0];
-    gui_gtk_arginit(&argc, &argv);
+    // the usage text and the command-line errors need no display
+    const bool display = gui_gtk_arginit(&argc, &argv) == SUCCESS;
 
     bool haveconfig = false;
     bool havetimidity = false;
@@ -321,6 +322,13 @@ int main(int argc, char **argv)
     }
     argc -= optind;
     argv += optind;
+    if (!display) {
+        const char *name = gdk_get_display_arg_name();
+        if (name == nullptr) {
+            name = std::getenv("DISPLAY");
+        }
+        fail("cannot open display: %s\n", name != nullptr ? name : "");
+    }
 
     if (!haveconfig) {
         configfolder();

@@ -39,6 +39,8 @@ void scrnmng_setmultiple(int multiple);
 const SCRNSURF *scrnmng_surflock(void);
 void scrnmng_surfunlock(const SCRNSURF *surf);
 void scrnmng_update(void);
+// Paints an area of the drawing area again from the last picture drawn.
+void scrnmng_expose(int x, int y, int width, int height);
 void scrnmng_updatefsres(void);
 void scrnmng_blthdc(void);
 void scrnmng_bltwab(void);

@@ -224,6 +224,32 @@ def d88_header(label, disktype):
     return head + bytes(688 - len(head))
 
 
+def refused(s, path, size, shotname, keep=False):
+    """A size beyond the kind's limits: a message box, then the size dialog
+    again with an empty entry; Cancel ends it unless keep."""
+    HD = "Create new hard disk image"
+    name = os.path.basename(path)
+    ok = newdisk_run(s, True, path, [("type", size)], HD)
+    dialogs = s.windows(HD)
+    send(["alt+o"])
+    time.sleep(1)
+    boxes = [w for w in s.windows(HD) if w not in dialogs]
+    check(ok and len(dialogs) == 1 and len(boxes) == 1,
+          "new hard disk %s: %s MB brings a message over the size dialog" % (name, size))
+    if boxes:
+        if shotname:
+            shot(boxes[0], shotname)
+        focus(boxes[0])
+        keys("Return")
+        time.sleep(0.5)
+        focus(dialogs[0])
+    check(len(s.windows(HD)) == 1 and not os.path.exists(path),
+          "new hard disk %s: after the message the size is asked again, nothing is created" % name)
+    if not keep:
+        send(["alt+c"])
+        check(s.gone(HD) and not os.path.exists(path), "new hard disk %s: Cancel creates nothing" % name)
+
+
 def newdisk_cases(home, rcfile, disks):
     FD, HD = "Create new floppy disk image", "Create new hard disk image"
     set_config(rcfile, {"USE144FD": "true"}, {})
@@ -266,11 +292,25 @@ def newdisk_cases(home, rcfile, disks):
     check(size == 512 + 20 * 15 * 8 * 17 * 512 and head.startswith(b"T98HDDIMAGE.R0\0"),
           "new hard disk work.nhd: NHD header and 20 MB of sectors (got %d bytes)" % size)
 
+    # sizes up to the kind's limit are taken (the geometry table gives the
+    # cylinders), one beyond it is refused with a message
+    for name, mb, cylinders, heads, sectors in (("a2047.nhd", 2047, 2047 * 15, 8, 17),
+                                                ("a8000.nhd", 8000, 8000 * 255 // 126, 16, 63)):
+        path = os.path.join(disks, name)
+        ok = newdisk_run(s, True, path, [("type", str(mb)), "alt+o"], HD)
+        check(ok and s.gone(HD, 60), "new hard disk %s: %d MB closes the dialog" % (name, mb))
+        size = os.path.getsize(path) if os.path.exists(path) else -1
+        head = open(path, "rb").read(286) if size > 0 else b""
+        check(size == 512 + cylinders * heads * sectors * 512 and
+              head[276:284] == struct.pack("<IHH", cylinders, heads, sectors),
+              "new hard disk %s: %d cylinders, %d heads, %d sectors (got %d bytes)" % (name, cylinders, heads,
+                                                                                     sectors, size))
+        if os.path.exists(path):
+            os.remove(path)
+    refused(s, os.path.join(disks, "a8001.nhd"), "8001", "newdisk_nhd_refused")
+
     path = os.path.join(disks, "t.thd")
-    ok = newdisk_run(s, True, path, [("type", "511"), "alt+o"], HD)
-    time.sleep(0.5)
-    check(ok and len(s.windows(HD)) == 1 and not os.path.exists(path),
-          "new hard disk t.thd: 511 MB is refused and the size is asked again")
+    refused(s, path, "511", None, keep=True)
     send(["ctrl+a", ("type", "256"), "alt+o"])
     check(s.gone(HD), "new hard disk t.thd: 256 MB closes the dialog")
     data = open(path, "rb").read(2) if os.path.exists(path) else b""

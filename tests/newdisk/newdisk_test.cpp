@@ -2,14 +2,20 @@
 // sector, limits and the clean-up of a failed creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "codecnv/codecnv.h"
 #include "fdd/newdisk.h"
+#include "fdd/sxsi.h"
+#include "pccore.h"
 #include "tests/common/testtmp.h"
+#include "tests/tools/headless/headless.h"
 
 namespace {
 
@@ -238,10 +244,15 @@ TEST_F(NewDisk, LimitsCreateNothing) {
         {"thd 257", newdisk_thd(a.c_str(), 257)},
         {"hdn 1", newdisk_hdn(a.c_str(), 1)},
         {"hdn 6400", newdisk_hdn(a.c_str(), 6400)},
-        {"nhd below 1 MB", newdisk_nhd_ex_CHS(a.c_str(), 1, 1, 2047, 512, TRUE, nullptr, nullptr)},
-        {"nhd 2001 MB", newdisk_nhd_ex_CHS(a.c_str(), 2001, 16, 128, 512, TRUE, nullptr, nullptr)},
-        {"hdi 2001 MB", newdisk_hdi_ex_CHS(a.c_str(), 2001, 16, 128, 512, TRUE, nullptr, nullptr)},
-        {"vpc 2001 MB", newdisk_vpcvhd_ex_CHS(a.c_str(), 2001, 16, 128, 512, FALSE, TRUE, nullptr, nullptr)},
+        {"nhd below 1 MB", newdisk_nhd_ex_CHS(a.c_str(), 8, 1, 255, 512, TRUE, nullptr, nullptr)},
+        // geometries the image reader would refuse
+        {"nhd 65536 cylinders", newdisk_nhd_ex_CHS(a.c_str(), 65536, 16, 63, 512, TRUE, nullptr, nullptr)},
+        {"nhd 256 heads", newdisk_nhd_ex_CHS(a.c_str(), 100, 256, 63, 512, TRUE, nullptr, nullptr)},
+        {"vpc 256 sectors", newdisk_vpcvhd_ex_CHS(a.c_str(), 100, 16, 256, 512, FALSE, TRUE, nullptr, nullptr)},
+        {"hdi 768-byte sectors", newdisk_hdi_ex_CHS(a.c_str(), 100, 16, 63, 768, TRUE, nullptr, nullptr)},
+        {"nhd no heads", newdisk_nhd_ex_CHS(a.c_str(), 1000, 0, 63, 512, TRUE, nullptr, nullptr)},
+        // the HDI header holds the data size in 32 bits
+        {"hdi 4 GB", newdisk_hdi_ex_CHS(a.c_str(), 8192, 16, 64, 512, TRUE, nullptr, nullptr)},
         {"nhd huge product", newdisk_nhd_ex_CHS(a.c_str(), 0xFFFFFFFF, 0xFFFF, 0xFFFF, 0xFFFF, TRUE, nullptr, nullptr)},
         {"no path", newdisk_nhd("", 40)},
         {"null path", newdisk_thd(nullptr, 20)},
@@ -252,8 +263,83 @@ TEST_F(NewDisk, LimitsCreateNothing) {
     }
 }
 
+// NHD sizes the new-disk dialog offers, up to 8000 MB, by the geometry
+// table: the header, the file length, the boot sector and a zero last
+// sector; the zeros are a hole, so the large images cost no disk room.
+TEST_F(NewDisk, NhdLargeSizes) {
+    const struct {
+        UINT mb;
+        UINT32 cylinders;
+        UINT16 heads, sectors;
+    } cases[] = {
+        {2047, 2047 * 15, 8, 17},
+        {4351, 4351 * 15, 8, 17},
+        {4352, 4352 * 255 / 126, 16, 63},
+        {8000, 8000 * 255 / 126, 16, 63},
+    };
+    for (const auto &c : cases) {
+        const std::string path = p("big.nhd");
+        ASSERT_EQ(newdisk_nhd(path.c_str(), c.mb), SUCCESS) << c.mb;
+        const UINT64 data = static_cast<UINT64>(c.cylinders) * c.heads * c.sectors * 512;
+        EXPECT_EQ(std::filesystem::file_size(path), 512 + data) << c.mb;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_LT(static_cast<UINT64>(st.st_blocks) * 512, 64 * 1024 * 1024u) << c.mb;
+        FILE *f = fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::string head(1024, '\0'), tail(512, '\1');
+        EXPECT_EQ(fread(head.data(), 1, head.size(), f), head.size());
+        ASSERT_EQ(fseeko(f, static_cast<off_t>(512 + data - 512), SEEK_SET), 0);
+        EXPECT_EQ(fread(tail.data(), 1, tail.size(), f), tail.size());
+        fclose(f);
+        EXPECT_EQ(le32(head, 276), c.cylinders) << c.mb;
+        EXPECT_EQ(le16(head, 280), c.heads) << c.mb;
+        EXPECT_EQ(le16(head, 282), c.sectors) << c.mb;
+        expect_bootprogram(head, 512);
+        EXPECT_EQ(static_cast<UINT8>(head[1022]), 0x55);
+        EXPECT_TRUE(allzero(tail, 0, tail.size())) << c.mb;
+        std::filesystem::remove(path);
+    }
+}
+
+// The largest size the dialog offers opens again as a hard disk of the
+// whole geometry; its last sector reads as zeros.
+TEST_F(NewDisk, Nhd8000MBOpensAsHardDisk) {
+    ASSERT_EQ(newdisk_nhd(p("a.nhd").c_str(), 8000), SUCCESS);
+    memset(&vq7cfg, 0, sizeof(vq7cfg));
+    headless_reset();
+    sxsi_initialize();
+    ASSERT_EQ(sxsi_setdevtype(0x00, SXSIDEV_HDD), SUCCESS);
+    ASSERT_EQ(sxsi_devopen(0x00, p("a.nhd").c_str()), SUCCESS);
+    const SXSIDEV sxsi = sxsi_getptr(0x00);
+    EXPECT_EQ(sxsi->totals, 16190LL * 16 * 63);
+    EXPECT_EQ(sxsi->cylinders, 16190);
+    UINT8 buf[512];
+    memset(buf, 0xFF, sizeof(buf));
+    EXPECT_EQ(sxsi_read(0x00, 16190LL * 16 * 63 - 1, buf, sizeof(buf)), 0x00);
+    EXPECT_TRUE(std::all_of(buf, buf + sizeof(buf), [](UINT8 b) { return b == 0; }));
+    sxsi_alltrash();
+}
+
+// A fixed VirtualPC disk of 8000 MB: the data area, then the footer.
+TEST_F(NewDisk, VirtualPcFixed8000MB) {
+    ASSERT_EQ(newdisk_vpcvhd(p("a.vhd").c_str(), 8000), SUCCESS);
+    const UINT64 data = 16190ULL * 16 * 63 * 512;
+    ASSERT_EQ(std::filesystem::file_size(p("a.vhd")), data + 512);
+    FILE *f = fopen(p("a.vhd").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string footer(512, '\0');
+    ASSERT_EQ(fseeko(f, static_cast<off_t>(data), SEEK_SET), 0);
+    EXPECT_EQ(fread(footer.data(), 1, footer.size(), f), footer.size());
+    fclose(f);
+    EXPECT_EQ(footer.substr(0, 8), "conectix");
+    EXPECT_EQ(be64(footer, 48), data);
+    EXPECT_EQ(be32(footer, 56), 16190u << 16 | 16 << 8 | 63);
+    EXPECT_EQ(be32(footer, 64), onescomplement(footer, 0, 512, 64));
+}
+
 TEST_F(NewDisk, ExactlyOneMegabyteIsAccepted) {
-    ASSERT_EQ(newdisk_nhd_ex_CHS(p("a.nhd").c_str(), 1, 1, 2048, 512, TRUE, nullptr, nullptr), SUCCESS);
+    ASSERT_EQ(newdisk_nhd_ex_CHS(p("a.nhd").c_str(), 16, 1, 128, 512, TRUE, nullptr, nullptr), SUCCESS);
     EXPECT_EQ(tmp.read("a.nhd").size(), 512u + 0x100000u);
 }
 

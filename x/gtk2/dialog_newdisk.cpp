@@ -15,19 +15,19 @@ namespace {
 
 const char *const hddsizestr[] = {"20", "41", "65", "80", "127", "255", "511", "1023", "2047", "4095", "8191"};
 
-// The sizes each writer accepts, in megabytes, by kind; the HDI kind (2)
+// The sizes the size dialog takes, in megabytes, by kind; the HDI kind (2)
 // has its own choice.
 struct SIZELIMIT {
     UINT min;
     UINT max;
 };
 const SIZELIMIT sizelimit[] = {
-    {2, 2008},      // nhd: 1 MB to just under 2001 MB of data
-    {2, 2008},      // vhd, written as a fixed VirtualPC disk like the ones it reads
+    {5, 8000},      // nhd
+    {5, 8000},      // vhd, written as a fixed VirtualPC disk like the ones it reads
     {0, 0},
     {5, 256},       // thd
     {2, 512},       // hdd ("VHD1.00")
-    {2, 6399},      // hdn
+    {2, 399},       // hdn
 };
 
 const UINT hddsize[] = {5, 10, 15, 20, 30, 40};
@@ -153,6 +153,9 @@ UINT t98_newdisk_dialog(GtkWidget *dialog, int kind)
         if (size >= static_cast<int>(lim.min) && size <= static_cast<int>(lim.max)) {
             return static_cast<UINT>(size);
         }
+        gchar *msg = g_strdup_printf("The size must be %u to %u MB.", lim.min, lim.max);
+        gui_gtk_msgbox(HDTITLE, msg, MBOX_OK | MBOX_ICONWARNING);
+        g_free(msg);
         gtk_entry_set_text(GTK_ENTRY(entry), "");
     }
 }

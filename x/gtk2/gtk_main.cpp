@@ -115,6 +115,8 @@ gboolean expose_evhandler(GtkWidget *w, GdkEventExpose *event, gpointer data)
 {
     (void)w;
     (void)data;
+    // no frame runs while a dialog is open: paint the last picture at once
+    scrnmng_expose(event->area.x, event->area.y, event->area.width, event->area.height);
     if (event->count == 0) {
         scrndraw_redraw();
     }
@@ -149,8 +151,7 @@ gboolean idle_mainloop(gpointer data)
 int gui_gtk_arginit(int *argcp, char ***argvp)
 {
     gtk_set_locale();
-    gtk_init(argcp, argvp);
-    return 0;
+    return gtk_init_check(argcp, argvp) ? SUCCESS : FAILURE;
 }
 
 void gui_gtk_widget_create(void)
@@ -173,6 +174,9 @@ void gui_gtk_widget_create(void)
     if (menubar != nullptr) {
         gtk_box_pack_start(GTK_BOX(vbox), menubar, FALSE, TRUE, 0);
         gtk_widget_show(menubar);
+        // its items are shown as their actions say (the DebugSS menu):
+        // showing the whole window must leave them alone
+        gtk_widget_set_no_show_all(menubar, TRUE);
     }
     drawarea = gtk_drawing_area_new();
     gtk_widget_set_size_request(drawarea, 640, 400);

@@ -8,6 +8,8 @@
 extern GtkWidget *main_window;
 extern GtkWidget *drawarea;
 
+// Takes GTK's own options out of the arguments; FAILURE when the display
+// cannot be opened.
 int gui_gtk_arginit(int *argcp, char ***argvp);
 void gui_gtk_widget_create(void);
 void gui_gtk_widget_show(void);

@@ -3,6 +3,7 @@
 #include "x/gtk2/gtk_menu.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "keystat.h"
 #include "pccore.h"
@@ -923,6 +924,10 @@ GtkWidget *create_menu(void)
 {
     menu_hdl.action_group = gtk_action_group_new("MenuActions");
     gtk_action_group_add_actions(menu_hdl.action_group, menu_entries, NELEMENTS(menu_entries), nullptr);
+    // the menus filled at start stay in the bar when they get no item
+    for (const char *name : {"StatMenu", "FDDMenu"}) {
+        g_object_set(gtk_action_group_get_action(menu_hdl.action_group, name), "hide-if-empty", FALSE, nullptr);
+    }
     gtk_action_group_add_toggle_actions(menu_hdl.action_group, togglemenu_entries,
                                         NELEMENTS(togglemenu_entries), nullptr);
     for (const TOGGLEFIELD &t : togglefields) {

@@ -403,6 +403,25 @@ void scrnmng_update(void)
     drawmng.drawing = 0;
 }
 
+void scrnmng_expose(int x, int y, int width, int height)
+{
+    if (drawmng.drawing || drawmng.drawsurf == nullptr || drawarea->window == nullptr) {
+        return;
+    }
+    GdkWindow *win = drawarea->window;
+    gdk_draw_rectangle(win, drawarea->style->black_gc, TRUE, x, y, width, height);
+    int w, h;
+    drawnsize(&w, &h);
+    const GdkRectangle picture = {drawmng.scrn.left, drawmng.scrn.top, w, h};
+    const GdkRectangle area = {x, y, width, height};
+    GdkRectangle part;
+    if (gdk_rectangle_intersect(&picture, &area, &part)) {
+        gdk_draw_pixbuf(win, drawarea->style->fg_gc[GTK_WIDGET_STATE(drawarea)], drawmng.drawsurf,
+                        part.x - picture.x, part.y - picture.y, part.x, part.y, part.width, part.height,
+                        GDK_RGB_DITHER_NORMAL, 0, 0);
+    }
+}
+
 void scrnmng_updatefsres(void)
 {
 }
