@@ -474,3 +474,14 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
     set_tests_properties(gui_storage_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
   endforeach()
 endif()
+
+# Every test program and test tool, without the window programs and the
+# benchmarks: what the second compiler's build in scripts/test.sh makes.
+add_custom_target(headless_checks)
+get_property(vq7_tests_targets DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+foreach(t IN LISTS vq7_tests_targets)
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND NOT t MATCHES "^bench_")
+    add_dependencies(headless_checks ${t})
+  endif()
+endforeach()
