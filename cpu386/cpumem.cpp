@@ -330,9 +330,25 @@ UINT8 memp_read8(UINT32 address) {
     return dispatch_rd8(address & i386core.s.cpu_stat.adrsmask);
 }
 
+// An access across a 32 KB page end, piece by piece in address order: a
+// device may count its reads.
+static UINT16 read16_split(UINT32 address) {
+    const UINT32 lo = memp_read8(address);
+    return (UINT16)(lo | (memp_read8(address + 1) << 8));
+}
+static UINT32 read32_split(UINT32 address) {
+    if (address & 1) {
+        const UINT32 b0 = memp_read8(address);
+        const UINT32 mid = memp_read16(address + 1);
+        return b0 | (mid << 8) | ((UINT32)memp_read8(address + 3) << 24);
+    }
+    const UINT32 lo = memp_read16(address);
+    return lo | ((UINT32)memp_read16(address + 2) << 16);
+}
+
 UINT16 memp_read16(UINT32 address) {
     if (address <= 0xa3ffe) return load16(mem + address);
-    if ((address & 0x7fff) == 0x7fff) return (UINT16)(memp_read8(address) | (memp_read8(address + 1) << 8));
+    if ((address & 0x7fff) == 0x7fff) return read16_split(address);
     UINT16 v;
     if (windows_open() && window_rd16(address, &v)) return v;
     return dispatch_rd16(address & i386core.s.cpu_stat.adrsmask);
@@ -340,13 +356,7 @@ UINT16 memp_read16(UINT32 address) {
 
 UINT32 memp_read32(UINT32 address) {
     if (address <= 0xa3ffc) return load32(mem + address);
-    if ((address & 0x7fff) > 0x7ffc) {
-        if (address & 1) {
-            return memp_read8(address) | ((UINT32)memp_read16(address + 1) << 8) |
-                   ((UINT32)memp_read8(address + 3) << 24);
-        }
-        return memp_read16(address) | ((UINT32)memp_read16(address + 2) << 16);
-    }
+    if ((address & 0x7fff) > 0x7ffc) return read32_split(address);
     UINT32 v;
     if (windows_open() && window_rd32(address, &v)) return v;
     return dispatch_rd32(address & i386core.s.cpu_stat.adrsmask);
@@ -361,19 +371,13 @@ UINT8 memp_read8_codefetch(UINT32 address) {
 
 UINT16 memp_read16_codefetch(UINT32 address) {
     if (address <= 0xa3ffe) return load16(mem + address);
-    if ((address & 0x7fff) == 0x7fff) return (UINT16)(memp_read8(address) | (memp_read8(address + 1) << 8));
+    if ((address & 0x7fff) == 0x7fff) return read16_split(address);
     return dispatch_rd16(address & i386core.s.cpu_stat.adrsmask);
 }
 
 UINT32 memp_read32_codefetch(UINT32 address) {
     if (address <= 0xa3ffc) return load32(mem + address);
-    if ((address & 0x7fff) > 0x7ffc) {
-        if (address & 1) {
-            return memp_read8(address) | ((UINT32)memp_read16(address + 1) << 8) |
-                   ((UINT32)memp_read8(address + 3) << 24);
-        }
-        return memp_read16(address) | ((UINT32)memp_read16(address + 2) << 16);
-    }
+    if ((address & 0x7fff) > 0x7ffc) return read32_split(address);
     return dispatch_rd32(address & i386core.s.cpu_stat.adrsmask);
 }
 

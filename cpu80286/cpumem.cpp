@@ -457,7 +457,8 @@ UINT16 memp_read16(UINT32 address)
     }
     // a word across a 32 KB page end: two bytes, each with its own mask
     if ((address & 0x7fff) == 0x7fff) {
-        return static_cast<UINT16>(memp_read8(address) | (memp_read8(address + 1) << 8));
+        const UINT32 lo = memp_read8(address);
+        return static_cast<UINT16>(lo | (memp_read8(address + 1) << 8));
     }
     UINT16 v;
     if (windows_open() && window_rd16(address, &v)) {
@@ -509,11 +510,14 @@ UINT32 memp_read32(UINT32 address)
         std::memcpy(&v, extptr(a), 4);
         return v;
     }
+    // piece by piece in address order: a device may count its reads
     if (!(address & 1)) {
-        return memp_read16(address) | (static_cast<UINT32>(memp_read16(address + 2)) << 16);
+        const UINT32 lo = memp_read16(address);
+        return lo | (static_cast<UINT32>(memp_read16(address + 2)) << 16);
     }
-    return memp_read8(address) | (static_cast<UINT32>(memp_read16(address + 1)) << 8) |
-           (static_cast<UINT32>(memp_read8(address + 3)) << 24);
+    const UINT32 b0 = memp_read8(address);
+    const UINT32 mid = memp_read16(address + 1);
+    return b0 | (mid << 8) | (static_cast<UINT32>(memp_read8(address + 3)) << 24);
 }
 
 void memp_write32(UINT32 address, UINT32 value)

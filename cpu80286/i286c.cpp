@@ -41,12 +41,19 @@ constexpr std::array<UINT8, 512> makeflags(void)
     return t;
 }
 
+// Built from the byte table row by row, so that it stays within every
+// compiler's constant-evaluation budget.
 constexpr std::array<UINT8, 65536> makeflagsw(void)
 {
+    const std::array<UINT8, 512> b = makeflags();
     std::array<UINT8, 65536> t{};
-    for (UINT i = 0; i < 65536; i++) {
-        t[i] = static_cast<UINT8>((flagof9(i & 0xff) & P_FLAG) | ((i >> 8) & S_FLAG) | (i ? 0 : Z_FLAG));
+    for (UINT hi = 0; hi < 256; hi++) {
+        const UINT8 s = static_cast<UINT8>(hi & S_FLAG);
+        for (UINT lo = 0; lo < 256; lo++) {
+            t[(hi << 8) | lo] = static_cast<UINT8>((b[lo] & P_FLAG) | s);
+        }
     }
+    t[0] |= Z_FLAG;
     return t;
 }
 

@@ -82,5 +82,6 @@ UINT32 i286c_selector(UINT sel)
     const I286DTR &table = (sel & 4) ? CPU_LDTRC : CPU_GDTR;
     const UINT32 base = table.base + (static_cast<UINT32>(table.base24) << 16);
     const UINT32 desc = base + (sel & 0xfff8);
-    return memp_read16(desc + 2) + (static_cast<UINT32>(memp_read8(desc + 4)) << 16);
+    const UINT32 lo = memp_read16(desc + 2);
+    return lo + (static_cast<UINT32>(memp_read8(desc + 4)) << 16);
 }

@@ -26,5 +26,11 @@ export VQ7_RELEASE_BIN="$PWD/build/bin"
 ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ7_TSAN=ON -- test_tsan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd build-tsan && ctest --output-on-failure -j"$jobs" -R '^tsan\.')
+# the cores and the headless tests once more built by clang, which orders the
+# evaluation of arguments otherwise than gcc (no window programs, benchmarks,
+# fuzz runs or ARM modules: the builds above cover them)
+./scripts/build.sh build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ7_SANITIZE=ON -- headless_checks
+(cd build-clang && ctest --output-on-failure -j"$jobs" -LE 'gui|program' -E '^(bench|fuzz|thirdcfg)_')
 cd build-asan
 ctest --output-on-failure -j"$jobs"

@@ -492,7 +492,8 @@ foreach(prog IN ITEMS xvq71zel xvq7zel)
   add_test(NAME x_help_nodisplay_${prog}
     COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:${prog}> -DHOME=${CMAKE_BINARY_DIR}/x_help_nodisplay/${prog}
             -P ${CMAKE_SOURCE_DIR}/tests/x/help_nodisplay.cmake)
-  set_tests_properties(x_help_nodisplay_${prog} PROPERTIES TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  set_tests_properties(x_help_nodisplay_${prog} PROPERTIES TIMEOUT 60 LABELS program
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
 
 # Front end: the first screen drawn from the font scripts/link-font.sh links,
@@ -510,3 +511,14 @@ endif()
 # Set-up: the package installer's choices, against stand-ins for apt and dpkg.
 add_test(NAME scripts_install_deps
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)
+
+# Every test program and test tool, without the window programs and the
+# benchmarks: what the second compiler's build in scripts/test.sh makes.
+add_custom_target(headless_checks)
+get_property(vq7_tests_targets DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+foreach(t IN LISTS vq7_tests_targets)
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND NOT t MATCHES "^bench_")
+    add_dependencies(headless_checks ${t})
+  endif()
+endforeach()

@@ -112,7 +112,11 @@ TEST_F(SimdTest, SseArithmeticIgnoresMxcsr) {
             memcpy(&xmm(2), b, 16);
             EXPECT_EQ(exec({0x0f, 0x5e, modrm_rr(1, 2)}), -1);  // DIVPS xmm1, xmm2
             EXPECT_EQ(CPU_MXCSR, csr);
-            const XMM_REG want = from_ps(_mm_div_ps(_mm_loadu_ps(a), _mm_loadu_ps(b)));
+            // divided at run time: a compiler that folds 0/0 makes a NaN of
+            // its own sign, not the processor's
+            __m128 va = _mm_loadu_ps(a);
+            asm("" : "+x"(va));
+            const XMM_REG want = from_ps(_mm_div_ps(va, _mm_loadu_ps(b)));
             EXPECT_TRUE(same(xmm(1), want)) << hex(xmm(1)) << " vs " << hex(want);
         }
 }

@@ -57,7 +57,8 @@
             src = *reg8_b20[op];                                                           \
         } else {                                                                           \
             CPU_WORKCLOCK(7);                                                              \
-            src = cpu_vmemoryread_b(CPU_INST_SEGREG, calc_ea_dst(op));                     \
+            const UINT32 madr = calc_ea_dst(op);                                           \
+            src = cpu_vmemoryread_b(CPU_INST_SEGREG, madr);                                \
         }                                                                                  \
         UINT8 *d = reg8_b53[op];                                                           \
         *d = (UINT8)alu_##fn##8(*d, src);                                                  \
@@ -70,7 +71,8 @@
             src = *reg16_b20[op];                                                          \
         } else {                                                                           \
             CPU_WORKCLOCK(7);                                                              \
-            src = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));                     \
+            const UINT32 madr = calc_ea_dst(op);                                           \
+            src = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);                                \
         }                                                                                  \
         UINT16 *d = reg16_b53[op];                                                         \
         *d = (UINT16)alu_##fn##16(*d, src);                                                \
@@ -83,7 +85,8 @@
             src = *reg32_b20[op];                                                          \
         } else {                                                                           \
             CPU_WORKCLOCK(7);                                                              \
-            src = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));                     \
+            const UINT32 madr = calc_ea_dst(op);                                           \
+            src = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);                                \
         }                                                                                  \
         UINT32 *d = reg32_b53[op];                                                         \
         *d = alu_##fn##32(*d, src);                                                        \

@@ -119,7 +119,8 @@ static inline UINT32 scan_src_w(UINT32 op) {
         return *reg16_b20[op];
     }
     CPU_WORKCLOCK(7);
-    return cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
 }
 static inline UINT32 scan_src_d(UINT32 op) {
     if (op >= 0xc0) {
@@ -127,7 +128,8 @@ static inline UINT32 scan_src_d(UINT32 op) {
         return *reg32_b20[op];
     }
     CPU_WORKCLOCK(7);
-    return cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
 }
 
 // A zero source sets ZF and leaves the destination.
@@ -203,7 +205,8 @@ void TEST_EbGb() {
         v = *reg8_b20[op];
     } else {
         CPU_WORKCLOCK(7);
-        v = cpu_vmemoryread_b(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_b(CPU_INST_SEGREG, madr);
     }
     alu_and8(v, *reg8_b53[op]);
 }
@@ -215,7 +218,8 @@ void TEST_EwGw() {
         v = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(7);
-        v = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     alu_and16(v, *reg16_b53[op]);
 }
@@ -227,7 +231,8 @@ void TEST_EdGd() {
         v = *reg32_b20[op];
     } else {
         CPU_WORKCLOCK(7);
-        v = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
     }
     alu_and32(v, *reg32_b53[op]);
 }
@@ -252,7 +257,8 @@ void TEST_EbIb(UINT32 op) {
         v = *reg8_b20[op];
     } else {
         CPU_WORKCLOCK(6);
-        v = cpu_vmemoryread_b(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_b(CPU_INST_SEGREG, madr);
     }
     alu_and8(v, fetch_b());
 }
@@ -263,7 +269,8 @@ void TEST_EwIw(UINT32 op) {
         v = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(6);
-        v = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     alu_and16(v, fetch_w());
 }
@@ -274,7 +281,8 @@ void TEST_EdId(UINT32 op) {
         v = *reg32_b20[op];
     } else {
         CPU_WORKCLOCK(6);
-        v = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
     }
     alu_and32(v, fetch_d());
 }

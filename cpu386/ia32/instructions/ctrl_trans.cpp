@@ -44,7 +44,8 @@ void JMP_Ew(UINT32 op) {
         target = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(11);
-        target = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        target = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     jump_to(target);
 }
@@ -56,7 +57,8 @@ void JMP_Ed(UINT32 op) {
         target = *reg32_b20[op];
     } else {
         CPU_WORKCLOCK(11);
-        target = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        target = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
     }
     jump_to(target);
 }
@@ -169,7 +171,8 @@ void CALL_Ew(UINT32 op) {
         target = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(11);
-        target = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        target = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     if (target > CPU_STAT_SREGLIMIT(CPU_CS_INDEX)) EXCEPTION(GP_EXCEPTION, 0);
     push16((UINT16)CPU_EIP);
@@ -185,7 +188,8 @@ void CALL_Ed(UINT32 op) {
         target = *reg32_b20[op];
     } else {
         CPU_WORKCLOCK(11);
-        target = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        target = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
     }
     if (target > CPU_STAT_SREGLIMIT(CPU_CS_INDEX)) EXCEPTION(GP_EXCEPTION, 0);
     push32(CPU_EIP);

@@ -80,7 +80,8 @@ void MOV_SwEw() {
         sel = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(5);
-        sel = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        sel = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     load_segreg_idx(idx, sel, GP_EXCEPTION);
     if (idx == CPU_SS_INDEX) exec_shadow_1step();
@@ -330,7 +331,8 @@ void PUSH_Ew(UINT32 op) {
         v = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(5);
-        v = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     push16(v);
 }
@@ -342,7 +344,8 @@ void PUSH_Ed(UINT32 op) {
         v = *reg32_b20[op];
     } else {
         CPU_WORKCLOCK(5);
-        v = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
     }
     push32(v);
 }

@@ -9,7 +9,8 @@ static inline UINT32 src_eb(UINT32 op, int regclk, int memclk) {
         return *reg8_b20[op];
     }
     CPU_WORKCLOCK(memclk);
-    return cpu_vmemoryread_b(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_b(CPU_INST_SEGREG, madr);
 }
 static inline UINT32 src_ew(UINT32 op, int regclk, int memclk) {
     if (op >= 0xc0) {
@@ -17,7 +18,8 @@ static inline UINT32 src_ew(UINT32 op, int regclk, int memclk) {
         return *reg16_b20[op];
     }
     CPU_WORKCLOCK(memclk);
-    return cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
 }
 static inline UINT32 src_ed(UINT32 op, int regclk, int memclk) {
     if (op >= 0xc0) {
@@ -25,7 +27,8 @@ static inline UINT32 src_ed(UINT32 op, int regclk, int memclk) {
         return *reg32_b20[op];
     }
     CPU_WORKCLOCK(memclk);
-    return cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
 }
 
 // CF and OF both follow the overflow value; SF, ZF, AF and PF are kept.

@@ -129,7 +129,8 @@ void LMSW_Ew(UINT32 op) {
         msw = *reg16_b20[op];
     } else {
         CPU_WORKCLOCK(3);
-        msw = cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+        const UINT32 madr = calc_ea_dst(op);
+        msw = cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
     }
     const UINT32 old = CPU_CR0;
     CPU_CR0 = (old & ~0x0eu) | (msw & 0x0fu);

@@ -40,15 +40,13 @@ template <typename T> inline void mmx_shift_imm(bool has_dq_ud) {
 void MMX_MOVD_mm_rm32() {
     const UINT32 op = simd_begin<SET_MMX, true>();
     MMXREG d;
-    d.q = op >= 0xc0 ? *reg32_b20[op] : cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    d.q = simd_rm32(op);
     mmx_set(op >> 3, d);
 }
 
 void MMX_MOVD_rm32_mm() {
     const UINT32 op = simd_begin<SET_MMX, true>();
-    const UINT32 v = mmx_get(op >> 3).d[0];
-    if (op >= 0xc0) *reg32_b20[op] = v;
-    else cpu_vmemorywrite_d(CPU_INST_SEGREG, calc_ea_dst(op), v);
+    simd_set_rm32(op, mmx_get(op >> 3).d[0]);
 }
 
 void MMX_MOVQ_mm_mmm64() {

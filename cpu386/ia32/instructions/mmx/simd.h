@@ -194,6 +194,27 @@ template <int Set, bool Enter, int Acc, typename F> static inline void mmx_op_im
     mmx_set(op >> 3, d);
 }
 
+// A general register or memory as the rm operand (MOVD, PINSRW, the integer
+// conversions). The address is formed first: it chooses the segment.
+static inline UINT32 simd_rm32(UINT32 op) {
+    if (op >= 0xc0) return *reg32_b20[op];
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
+}
+static inline UINT16 simd_rm16(UINT32 op) {
+    if (op >= 0xc0) return (UINT16)*reg32_b20[op];
+    const UINT32 madr = calc_ea_dst(op);
+    return cpu_vmemoryread_w(CPU_INST_SEGREG, madr);
+}
+static inline void simd_set_rm32(UINT32 op, UINT32 v) {
+    if (op >= 0xc0) {
+        *reg32_b20[op] = v;
+        return;
+    }
+    const UINT32 madr = calc_ea_dst(op);
+    cpu_vmemorywrite_d(CPU_INST_SEGREG, madr, v);
+}
+
 // Forms that exist only with a register operand.
 static inline void simd_reg_only(UINT32 op) {
     if (op < 0xc0) EXCEPTION(UD_EXCEPTION, 0);

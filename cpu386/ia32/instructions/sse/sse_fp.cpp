@@ -38,7 +38,10 @@ void SSE_MOVSSxmm2mem() {
     const UINT32 op = simd_begin<SET_SSE>();
     const UINT32 v = xmm_reg_of(op).ul32[0];
     if (op >= 0xc0) xmm_r(op).ul32[0] = v;
-    else cpu_vmemorywrite_d(CPU_INST_SEGREG, calc_ea_dst(op), v);
+    else {
+        const UINT32 madr = calc_ea_dst(op);
+        cpu_vmemorywrite_d(CPU_INST_SEGREG, madr, v);
+    }
 }
 
 // Memory: the low quadword from 64 bits; register (MOVHLPS): the source's
@@ -137,7 +140,7 @@ void SSE_CVTTPS2PI() { cvt_to_mm<SET_SSE, float, 8, ACC_D, false>(); }
 
 void SSE_CVTSI2SS() {
     const UINT32 op = simd_begin<SET_SSE>();
-    const UINT32 v = op >= 0xc0 ? *reg32_b20[op] : cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 v = simd_rm32(op);
     xmm_reg_of(op).f[0] = (float)(SINT32)v;
 }
 void SSE_CVTSS2SI() { cvt_to_r32<SET_SSE, float, ACC_D, true>(); }

@@ -42,7 +42,7 @@ void SSE_PEXTRW() {
 
 void SSE_PINSRW() {
     const UINT32 op = simd_begin<SET_SSE>();
-    const UINT16 v = op >= 0xc0 ? (UINT16)*reg32_b20[op] : cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT16 v = simd_rm16(op);
     const UINT32 n = fetch_b();
     MMXREG d = mmx_get(op >> 3);
     d.w[n & 3] = v;

@@ -53,7 +53,7 @@ void SSE2_CVTTPD2PI() { cvt_to_mm<SET_SSE2, double, 16, ACC_Q, false>(); }
 
 void SSE2_CVTSI2SD() {
     const UINT32 op = simd_begin<SET_SSE2>();
-    const UINT32 v = op >= 0xc0 ? *reg32_b20[op] : cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 v = simd_rm32(op);
     xmm_reg_of(op).d[0] = (SINT32)v;
 }
 void SSE2_CVTSD2SI() { cvt_to_r32<SET_SSE2, double, ACC_Q, true>(); }
@@ -110,16 +110,14 @@ void SSE2_MOVQxmm2mem() { store_q_low(); }
 
 void SSE2_MOVDrm2xmm() {
     const UINT32 op = simd_begin<SET_SSE2>();
-    const UINT32 v = op >= 0xc0 ? *reg32_b20[op] : cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT32 v = simd_rm32(op);
     XMM_REG &d = xmm_reg_of(op);
     d.ul64[0] = v;
     d.ul64[1] = 0;
 }
 void SSE2_MOVDxmm2rm() {
     const UINT32 op = simd_begin<SET_SSE2>();
-    const UINT32 v = xmm_reg_of(op).ul32[0];
-    if (op >= 0xc0) *reg32_b20[op] = v;
-    else cpu_vmemorywrite_d(CPU_INST_SEGREG, calc_ea_dst(op), v);
+    simd_set_rm32(op, xmm_reg_of(op).ul32[0]);
 }
 
 void SSE2_MOVQ2DQ() {

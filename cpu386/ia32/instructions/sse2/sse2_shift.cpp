@@ -118,7 +118,7 @@ void SSE2_PEXTRW() {
 
 void SSE2_PINSRW() {
     const UINT32 op = simd_begin<SET_SSE2>();
-    const UINT16 v = op >= 0xc0 ? (UINT16)*reg32_b20[op] : cpu_vmemoryread_w(CPU_INST_SEGREG, calc_ea_dst(op));
+    const UINT16 v = simd_rm16(op);
     const UINT32 n = fetch_b();
     xmm_reg_of(op).ul16[n & 7] = v;
 }

@@ -179,7 +179,10 @@ void SSE4_1_INSERTPS() {
     const UINT32 op = simd_begin<SET_SSE41>();
     UINT32 v = 0;
     const bool reg = op >= 0xc0;
-    if (!reg) v = cpu_vmemoryread_d(CPU_INST_SEGREG, calc_ea_dst(op));
+    if (!reg) {
+        const UINT32 madr = calc_ea_dst(op);
+        v = cpu_vmemoryread_d(CPU_INST_SEGREG, madr);
+    }
     const UINT32 imm = fetch_b();
     if (reg) v = xmm_r(op).ul32[(imm >> 6) & 3];
     XMM_REG &d = xmm_reg_of(op);
