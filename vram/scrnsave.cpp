@@ -218,7 +218,9 @@ int scrnsave_writebmp(SCRNSAVE hdl, const char *filename, UINT flag) {
          (!palsize || file_write(fh, palette, palsize) == palsize) && file_write(fh, pixels, pixsize) == pixsize;
     std::free(palette);
     std::free(pixels);
-    file_close(fh);
+    if (file_close(fh) != 0) {
+        ok = false;
+    }
     if (!ok) {
         file_delete(filename);
         return 1;
