@@ -105,6 +105,9 @@ void probe(SXSIDEV s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // every byte read is charged to the processor's clock: a new input
+    // starts from a full slice, as the machine's next slice would
+    CPU_REMAINCLOCK = 0;
     const std::string dir = scratchdir();
     if (kind.data != nullptr) {
         if (size < 2) {
