@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/filebytes.h"
 #include "tests/common/testtmp.h"
 #include "tests/diskimage/imgbuild.h"
 
@@ -33,16 +34,6 @@ Bytes written(unsigned c, unsigned h, unsigned r) {
     Bytes d(1024);
     for (unsigned i = 0; i < d.size(); i++) d[i] = uint8_t(c * 37 + h * 11 + r * 3 + i);
     return d;
-}
-
-Bytes readfile(const std::string &path) {
-    Bytes b;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return b;
-    int c;
-    while ((c = fgetc(f)) != EOF) b.push_back(uint8_t(c));
-    fclose(f);
-    return b;
 }
 
 // Runs the machine on the image and kills it at the report of write `last`
@@ -97,7 +88,7 @@ std::vector<int> runandkill(const std::string &image, unsigned last) {
 
 TEST(FloppyKilledAfterWrite, EveryReportedD88SectorIsInTheFile) {
     ASSERT_TRUE(std::filesystem::exists(std::string(VQ7_BINARY_DIR) + "/bin/vq7headless"));
-    const Bytes boot = readfile(std::string(VQ7_GUEST_DIR) + "/storage/fdwrites.bin");
+    const Bytes boot = readbytes(std::string(VQ7_GUEST_DIR) + "/storage/fdwrites.bin");
     ASSERT_EQ(boot.size(), 1024u);
     D88 d;
     for (unsigned t = 0; t < 6; t++) d.track(t / 2, t % 2, 8, 3);
@@ -110,7 +101,7 @@ TEST(FloppyKilledAfterWrite, EveryReportedD88SectorIsInTheFile) {
     for (unsigned i = 1; i <= WRITES; i++) expect.push_back(int(i));
     ASSERT_EQ(runandkill(path, WRITES), expect);
 
-    const Bytes after = readfile(path);
+    const Bytes after = readbytes(path);
     ASSERT_EQ(after.size(), img.size());
     auto sector = [&after, &img](unsigned c, unsigned h, unsigned r) {
         const size_t at = d88track(img, c * 2 + h) + (r - 1) * (16 + 1024) + 16;

@@ -5,24 +5,11 @@
 ; (1-33) to port E9h; a failed write sends E0h and stops. Then it halts.
 ; Byte i of sector C/H/R holds C * 37 + H * 11 + R * 3 + i (mod 256).
 
-bits 16
-org 0
+%include "boot.inc"
 
-REPORT  equ 0xe9
-BUFSEG  equ 0x3000
 LASTCYL equ 2               ; cylinder written whole
 
-start:
-        cli
-        mov ax, cs
-        mov ds, ax
-        xor ax, ax
-        mov ss, ax
-        mov sp, 0x7c00
-        sti
-        mov ax, BUFSEG
-        mov es, ax
-        cld
+        BOOT_ENTRY
 
         mov byte [cyl], 0
 .cyl:   mov byte [head], 0
