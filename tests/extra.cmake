@@ -414,8 +414,10 @@ if(vq7_fuzz_ok AND TARGET test_statsave)
     DEPENDS ${vq7_st_objs} ${lib}
     COMMENT "Linking fuzzer fuzz_statsave")
   add_custom_target(fuzz_statsave ALL DEPENDS ${exe})
-  add_test(NAME fuzz_statsave COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -print_final_stats=1
-           ${vq7_statsave_corpus})
+  # a state holds the memory of its machine, some 9 MB: inputs may be that
+  # long, so that the seeds are not cut to libFuzzer's usual 1 MB
+  add_test(NAME fuzz_statsave COMMAND ${exe} -max_total_time=5 -max_len=16777216 -rss_limit_mb=2048
+           -print_final_stats=1 ${vq7_statsave_corpus})
   set_tests_properties(fuzz_statsave PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED statsave_corpus)
 endif()
 
