@@ -308,12 +308,12 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     // so such an image is only read.
     BOOL inheader = FALSE;
     bool lacks[D88_TRACKMAX] = {};
-    bool lacking = false;
+    UINT lacking = 0;
     for (UINT t = 0; t < D88_TRACKMAX; t++) {
         UINT32 p = loadle32(d.head.trackp[t]);
         if (p >= filesize) {
             lacks[t] = true;
-            lacking = true;
+            lacking++;
             p = 0;
         } else if (p != 0 && p < D88_HEADERSIZE) {
             inheader = TRUE;
@@ -325,12 +325,12 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     for (UINT t = 0; t < D88_TRACKMAX; t++) {
         if (d.ptr[t] != 0 && trackend(d, d.ptr[t], d.fd_size) > filesize) {
             lacks[t] = true;
-            lacking = true;
+            lacking++;
         }
     }
     if (lacking) {
-        fprintf(stderr, "%s: the image is shorter than its header says; tracks %s are missing\n", fname,
-                tracklist(lacks).c_str());
+        fprintf(stderr, "%s: the image is shorter than its header says; %s %s %s missing\n", fname,
+                (lacking == 1) ? "track" : "tracks", tracklist(lacks).c_str(), (lacking == 1) ? "is" : "are");
     }
     if (inheader && !ro) {
         fprintf(stderr, "%s: track data inside the D88 header; the image is mounted read-only\n", fname);

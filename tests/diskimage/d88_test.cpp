@@ -240,6 +240,13 @@ TEST_F(D88Test, ShortImageNamesTheTracksItLacks) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(mount(0, "whole.d88", whole), SUCCESS);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // the last track cut short alone
+    Bytes lastcut(whole.begin(), whole.end() - 1);
+    const std::string lastpath = file("lastcut.d88", lastcut);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(fdd_set(0, lastpath.c_str(), FTYPE_NONE, 0), SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              lastpath + ": the image is shorter than its header says; track 5 is missing\n");
 }
 
 TEST_F(D88Test, CacheNeverCarriesOverToANewImage) {
