@@ -86,13 +86,16 @@ UINT wavefile_write(WAVEFILEH hWave, const void *lpBuffer, UINT cbBuffer) {
     return 0;
 }
 
-void wavefile_close(WAVEFILEH hWave) {
+BOOL wavefile_close(WAVEFILEH hWave) {
     if (hWave == nullptr) {
-        return;
+        return SUCCESS;
     }
     flush(hWave);
     file_seek(hWave->fh, 0, SEEK_SET);
-    writeheader(hWave);
-    file_close(hWave->fh);
+    BOOL r = writeheader(hWave) ? SUCCESS : FAILURE;
+    if (file_close(hWave->fh) != 0) {
+        r = FAILURE;
+    }
     free(hWave);
+    return r;
 }

@@ -17,4 +17,5 @@ typedef struct TagWaveFile {
 
 WAVEFILEH wavefile_create(const char *filename, UINT rate, UINT bits, UINT channels);
 UINT wavefile_write(WAVEFILEH hWave, const void *lpBuffer, UINT cbBuffer);
-void wavefile_close(WAVEFILEH hWave);
+// FAILURE when any of the file could not be written.
+BOOL wavefile_close(WAVEFILEH hWave);

@@ -23,7 +23,8 @@ enum {
     ERR_INVALDACCESSMODE = 12,
     ERR_NOMOREFILES = 18,
     ERR_WRITEFAULT = 29,
-    ERR_READFAULT = 30
+    ERR_READFAULT = 30,
+    ERR_DISKFULL = 39
 };
 
 // Register image at SS:BP.
@@ -210,20 +211,33 @@ void fill_sft(INTRST *is, UINT slot, const HDRVFILE &f) {
     wr16(s, SFT_ABSSEC, 0xFFFF);
 }
 
-// Puts an open host file into a free slot and fills the entry.
-UINT takeslot(INTRST *is, FILEH fh, UINT mode, const HDRVPATH &hdp, UINT nofree) {
-    const int slot = hostdrvs_fhdlsea(&hostdrv.fhdl);
-    if (slot < 0) {
-        file_close(fh);
-        return nofree;
-    }
+// A free slot, taken before any host file is touched so that a refused
+// request leaves every file as it was; -1 when all are in use.
+int freeslot(void) {
+    return hostdrvs_fhdlsea(&hostdrv.fhdl);
+}
+
+// Puts an open host file into the slot and fills the entry.
+void takeslot(INTRST *is, int slot, FILEH fh, UINT mode, const HDRVPATH &hdp) {
     tagHostDrvHandle &h = hostdrv.fhdl[static_cast<size_t>(slot)];
     h.hdl = fh;
     h.mode = mode;
     std::memcpy(h.path, hdp.szPath, sizeof(h.path));
     fill_sft(is, static_cast<UINT>(slot), hdp.file);
     write_sft(is);
-    return 0;
+    succeed(is);
+}
+
+// Resolving a DOS name: a folder missing along the way is "path not found"
+// for DOS.
+UINT resolve(HDRVPATH *hdp, const char *dospath) {
+    const UINT r = hostdrvs_getrealpath(hdp, dospath);
+    return r == 1 ? static_cast<UINT>(ERR_PATHNOTFOUND) : r;
+}
+
+UINT resolvedir(HDRVPATH *hdp, char *fcb, const char *dospath) {
+    const UINT r = hostdrvs_getrealdir(hdp, fcb, dospath);
+    return r == 1 ? static_cast<UINT>(ERR_PATHNOTFOUND) : r;
 }
 
 void droplist(void) {
@@ -297,7 +311,7 @@ void f_mkdir(INTRST *is) {
         fail(is, ERR_PATHNOTFOUND);
         return;
     }
-    const UINT r = hostdrvs_getrealpath(&hdp, is->filename);
+    const UINT r = resolve(&hdp, is->filename);
     if (r != 0 && r != 2) {
         fail(is, r);
         return;
@@ -416,6 +430,11 @@ void f_write(INTRST *is) {
     }
     const UINT32 pos = rd32(is->sft, SFT_POS);
     const UINT cx = rd16(is->img, R_CX);
+    // a DOS file ends below 4 GB: a write past that finds the disk full
+    if (static_cast<UINT64>(pos) + cx > 0xFFFFFFFFu) {
+        fail(is, ERR_DISKFULL);
+        return;
+    }
     if (file_seek64(h->hdl, pos, SEEK_SET) != static_cast<SINT64>(pos)) {
         fail(is, ERR_WRITEFAULT);
         return;
@@ -523,9 +542,9 @@ void f_rename(INTRST *is) {
     }
     HDRVPATH src, dst;
     char fcb[11], fcb2[11];
-    UINT r = hostdrvs_getrealdir(&src, fcb, is->filename);
+    UINT r = resolvedir(&src, fcb, is->filename);
     if (r == 0) {
-        r = hostdrvs_getrealdir(&dst, fcb2, is->filename2);
+        r = resolvedir(&dst, fcb2, is->filename2);
     }
     if (r != 0) {
         fail(is, r);
@@ -560,7 +579,7 @@ void f_delete(INTRST *is) {
     }
     HDRVPATH hdp;
     char fcb[11];
-    const UINT r = hostdrvs_getrealdir(&hdp, fcb, is->filename);
+    const UINT r = resolvedir(&hdp, fcb, is->filename);
     if (r != 0) {
         fail(is, r);
         return;
@@ -601,7 +620,7 @@ void f_open(INTRST *is) {
         fail(is, ERR_FILENOTFOUND);
         return;
     }
-    const UINT r = hostdrvs_getrealpath(&hdp, is->filename);
+    const UINT r = resolve(&hdp, is->filename);
     if (r != 0) {
         fail(is, r);
         return;
@@ -619,17 +638,17 @@ void f_open(INTRST *is) {
         fail(is, ERR_ACCESSDENIED);
         return;
     }
+    const int slot = freeslot();
+    if (slot < 0) {
+        fail(is, ERR_NOHANDLESLEFT);
+        return;
+    }
     FILEH fh = hdfs_open(hdp.szPath, access != 0);
     if (fh == nullptr) {
         fail(is, ERR_FILENOTFOUND);
         return;
     }
-    const UINT e = takeslot(is, fh, access + 1, hdp, ERR_NOHANDLESLEFT);
-    if (e) {
-        fail(is, e);
-        return;
-    }
-    succeed(is);
+    takeslot(is, slot, fh, access + 1, hdp);
 }
 
 void f_create(INTRST *is) {
@@ -642,7 +661,7 @@ void f_create(INTRST *is) {
         fail(is, ERR_FILENOTFOUND);
         return;
     }
-    const UINT r = hostdrvs_getrealpath(&hdp, is->filename);
+    const UINT r = resolve(&hdp, is->filename);
     if (r == 0 && (hdp.file.attr & FILEATTR_DIRECTORY)) {
         fail(is, ERR_ACCESSDENIED);
         return;
@@ -651,7 +670,8 @@ void f_create(INTRST *is) {
         fail(is, r);
         return;
     }
-    if (!canwrite()) {
+    const int slot = canwrite() ? freeslot() : -1;
+    if (slot < 0) {
         fail(is, ERR_ACCESSDENIED);
         return;
     }
@@ -668,12 +688,7 @@ void f_create(INTRST *is) {
         hdp.file.date = fli.date;
         hdp.file.time = fli.time;
     }
-    const UINT e = takeslot(is, fh, HDFMODE_READ | HDFMODE_WRITE, hdp, ERR_ACCESSDENIED);
-    if (e) {
-        fail(is, e);
-        return;
-    }
-    succeed(is);
+    takeslot(is, slot, fh, HDFMODE_READ | HDFMODE_WRITE, hdp);
 }
 
 void f_findfirst(INTRST *is) {
@@ -776,15 +791,14 @@ void f_extopen(INTRST *is) {
     const UINT access = mode & 7;
     const BOOL wantwrite = access == 1 || access == 2;
     HDRVPATH hdp;
-    const UINT r = hostdrvs_getrealpath(&hdp, is->filename);
-    FILEH fh = nullptr;
-    UINT cx;
+    const UINT r = resolve(&hdp, is->filename);
+    UINT cx;    // 1 opened, 2 created, 3 replaced
     if (r == 2) {
         if (!(action & 0x10)) {
             fail(is, ERR_FILENOTFOUND);
             return;
         }
-        if (!canwrite() || (fh = hdfs_create(hdp.szPath)) == nullptr) {
+        if (!canwrite()) {
             fail(is, ERR_ACCESSDENIED);
             return;
         }
@@ -800,20 +814,22 @@ void f_extopen(INTRST *is) {
             fail(is, ERR_ACCESSDENIED);
             return;
         }
-        fh = hdfs_open(hdp.szPath, wantwrite);
         cx = 1;
     } else if ((action & 3) == 2) {
         if (!canwrite()) {
             fail(is, ERR_ACCESSDENIED);
             return;
         }
-        fh = hdfs_create(hdp.szPath);
-        hdp.file.size = 0;
         cx = 3;
     } else {
         // "Fail if exists" and undefined actions.
         fail(is, ERR_ACCESSDENIED);
         return;
+    }
+    const int slot = freeslot();
+    FILEH fh = nullptr;
+    if (slot >= 0) {
+        fh = (cx == 1) ? hdfs_open(hdp.szPath, wantwrite) : hdfs_create(hdp.szPath);
     }
     if (fh == nullptr) {
         fail(is, ERR_ACCESSDENIED);
@@ -824,12 +840,7 @@ void f_extopen(INTRST *is) {
         std::memcpy(hdp.file.fcbname, fcbname(is), 11);
     }
     const UINT slotmode = (cx == 1) ? access + 1 : static_cast<UINT>(HDFMODE_READ | HDFMODE_WRITE);
-    const UINT e = takeslot(is, fh, std::min<UINT>(slotmode, 3), hdp, ERR_ACCESSDENIED);
-    if (e) {
-        fail(is, e);
-        return;
-    }
-    succeed(is);
+    takeslot(is, slot, fh, std::min<UINT>(slotmode, 3), hdp);
     wr16(is->img, R_CX, cx);
 }
 
@@ -851,6 +862,7 @@ void clearall(void) {
     hostdrv.fhdl.clear();
     hostdrv.fhdl.shrink_to_fit();
     std::memset(&hostdrv.stat, 0, sizeof(hostdrv.stat));
+    hdfs_unmount();
 }
 
 }  // namespace
@@ -869,7 +881,7 @@ void hostdrv_reset(void) {
 }
 
 void hostdrv_mount(const char *arg1, UINT arg2) {
-    if (vq7cfg.hdrvroot[0] == '\0' || !vq7cfg.hdrvenable || hostdrv.stat.is_mount || !hdfs_rootok()) {
+    if (vq7cfg.hdrvroot[0] == '\0' || !vq7cfg.hdrvenable || hostdrv.stat.is_mount || hdfs_mount() != SUCCESS) {
         vq7sysp_outstr("ng");
         return;
     }
@@ -878,6 +890,7 @@ void hostdrv_mount(const char *arg1, UINT arg2) {
     UINT8 blk[7];
     memr_reads(seg, off, blk, sizeof(blk));
     if (blk[0] >= 26) {
+        hdfs_unmount();
         vq7sysp_outstr("ng");
         return;
     }

@@ -31,6 +31,7 @@ void clearlists(void) {
     hostdrvs_fhdlallclose(&hostdrv.fhdl);
     hostdrv.fhdl.clear();
     hostdrv.flist.clear();
+    hdfs_unmount();
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ int hostdrv_sfload(STFLAGH sfh) {
         statflag_read(sfh, &st, sizeof(st)) != 0) {
         return -1;
     }
-    const BOOL usable = st.is_mount && st.drive_no < 26 && vq7cfg.hdrvenable && vq7cfg.hdrvroot[0] && hdfs_rootok();
+    const BOOL usable = st.is_mount && st.drive_no < 26 && vq7cfg.hdrvenable && vq7cfg.hdrvroot[0] && hdfs_mount() == SUCCESS;
     hostdrv.fhdl.resize(head.files);
     for (tagHostDrvHandle &h : hostdrv.fhdl) {
         std::memset(&h, 0, sizeof(h));

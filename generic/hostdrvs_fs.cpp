@@ -49,12 +49,53 @@ BOOL validname(const std::string &name) {
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-int openroot(void) {
-    const char *root = vq7cfg.hdrvroot;
-    if (root[0] != '/' || strnlen(root, sizeof(vq7cfg.hdrvroot)) >= sizeof(vq7cfg.hdrvroot)) {
+// The shared root, opened once at mount. A root that is itself a link is
+// refused, and the folder stays the one opened even when its name is later
+// given to something else; only a changed setting opens another one.
+struct ROOT {
+    BOOL mounted = FALSE;
+    int fd = -1;
+    char path[sizeof(vq7cfg.hdrvroot)] = {};
+};
+ROOT root;
+
+void closeroot(void) {
+    if (root.fd >= 0) {
+        close(root.fd);
+    }
+    root.fd = -1;
+    root.path[0] = '\0';
+}
+
+BOOL openroot(void) {
+    closeroot();
+    const char *path = vq7cfg.hdrvroot;
+    const size_t len = strnlen(path, sizeof(vq7cfg.hdrvroot));
+    if (path[0] != '/' || len >= sizeof(vq7cfg.hdrvroot)) {
+        return FAILURE;
+    }
+    // a trailing "/" would have a link followed all the same
+    std::string name(path, len);
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    root.fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root.fd < 0) {
+        return FAILURE;
+    }
+    std::memcpy(root.path, path, len + 1);
+    return SUCCESS;
+}
+
+// A descriptor of its own on the mounted root, or -1.
+int rootdir(void) {
+    if (!root.mounted) {
         return -1;
     }
-    return open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if ((root.fd < 0 || strncmp(root.path, vq7cfg.hdrvroot, sizeof(root.path)) != 0) && openroot() != SUCCESS) {
+        return -1;
+    }
+    return openat(root.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Opens the folder that holds the last component and returns that
@@ -63,7 +104,7 @@ BOOL walk(const char *relpath, Fd *dir, std::string *leaf) {
     if (relpath == nullptr || strnlen(relpath, MAX_PATH) >= MAX_PATH) {
         return FAILURE;
     }
-    Fd cur(openroot());
+    Fd cur(rootdir());
     if (cur.get() < 0) {
         return FAILURE;
     }
@@ -141,9 +182,14 @@ FILEH openfile(const char *relpath, int flags) {
 
 }  // namespace
 
-BOOL hdfs_rootok(void) {
-    Fd root(openroot());
-    return root.get() >= 0;
+BOOL hdfs_mount(void) {
+    root.mounted = openroot() == SUCCESS;
+    return root.mounted ? SUCCESS : FAILURE;
+}
+
+void hdfs_unmount(void) {
+    root.mounted = FALSE;
+    closeroot();
 }
 
 BOOL hdfs_validpath(const char *relpath) {

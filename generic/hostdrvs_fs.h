@@ -8,8 +8,10 @@
 #include "common/vq7types.h"
 #include "x/fileaccess.h"
 
-// True when the configured root is an absolute folder that can be opened.
-BOOL hdfs_rootok(void);
+// Opens the configured root, an absolute folder that is not a link, for the
+// requests that follow; a changed setting later opens the new one.
+BOOL hdfs_mount(void);
+void hdfs_unmount(void);
 // The relative path names a host entry whose every component is a proper name.
 BOOL hdfs_validpath(const char *relpath);
 // Entry information without following a link; FAILURE for a link.

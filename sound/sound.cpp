@@ -284,11 +284,13 @@ UINT sound_recstart(const char* filename) {
     return sndstream.rec ? SUCCESS : FAILURE;
 }
 
-void sound_recstop() {
+BOOL sound_recstop() {
+    BOOL r = SUCCESS;
     if (sndstream.rec) {
-        wavefile_close(sndstream.rec);
+        r = wavefile_close(sndstream.rec);
         sndstream.rec = nullptr;
     }
+    return r;
 }
 
 BOOL sound_isrecording() {

@@ -41,5 +41,6 @@ const SINT32* sound_pcmlock();
 void sound_pcmunlock(const SINT32* hdl);
 
 UINT sound_recstart(const char* filename);   // 0 success, 1 failure
-void sound_recstop();
+// FAILURE when the recording could not be written whole.
+BOOL sound_recstop();
 BOOL sound_isrecording();

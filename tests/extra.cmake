@@ -109,6 +109,11 @@ set_tests_properties(vq7headless_i286_frames PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "port=0x0077 value=0x[0-9A-F][0-9A-F] clock=[0-9]+")
 add_test(NAME vq7headless_bad_option COMMAND vq7headless --frames x)
 set_tests_properties(vq7headless_bad_option PROPERTIES WILL_FAIL TRUE)
+# Its checks of its own arguments and inputs, case by case.
+add_test(NAME vq7headless_args
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vq7headless> -DWORK=${CMAKE_BINARY_DIR}/vq7headless_args
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/vq7headless/args_test.cmake)
+set_tests_properties(vq7headless_args PROPERTIES TIMEOUT 600)
 
 # Display: host time to compose a full frame (a report, not a timed test).
 add_executable(bench_display_compose ${CMAKE_CURRENT_SOURCE_DIR}/bench/display_compose.cpp)
@@ -274,11 +279,11 @@ else()
 endif()
 
 # Front end: the pure parts of x/ (configuration tables, pacing, key tables,
-# screen geometry) are compiled into test_x; the sound buffers come with the
-# headless host.
+# screen geometry) are compiled into test_x; the sound buffers and the
+# configuration reader come with the headless host.
 if(TARGET test_x)
   target_sources(test_x PRIVATE
-    ${CMAKE_SOURCE_DIR}/x/ini.cpp ${CMAKE_SOURCE_DIR}/x/wabwinini.cpp
+    ${CMAKE_SOURCE_DIR}/x/wabwinini.cpp
     ${CMAKE_SOURCE_DIR}/x/kbdtbl.cpp ${CMAKE_SOURCE_DIR}/x/kbdmng.cpp ${CMAKE_SOURCE_DIR}/x/framepace.cpp
     ${CMAKE_SOURCE_DIR}/x/scrngeom.cpp ${CMAKE_SOURCE_DIR}/x/drawmng.cpp)
 endif()
@@ -409,8 +414,10 @@ if(vq7_fuzz_ok AND TARGET test_statsave)
     DEPENDS ${vq7_st_objs} ${lib}
     COMMENT "Linking fuzzer fuzz_statsave")
   add_custom_target(fuzz_statsave ALL DEPENDS ${exe})
-  add_test(NAME fuzz_statsave COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -print_final_stats=1
-           ${vq7_statsave_corpus})
+  # a state holds the memory of its machine, some 9 MB: inputs may be that
+  # long, so that the seeds are not cut to libFuzzer's usual 1 MB
+  add_test(NAME fuzz_statsave COMMAND ${exe} -max_total_time=5 -max_len=16777216 -rss_limit_mb=2048
+           -print_final_stats=1 ${vq7_statsave_corpus})
   set_tests_properties(fuzz_statsave PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED statsave_corpus)
 endif()
 
@@ -421,12 +428,6 @@ if(benchmark_FOUND)
   add_dependencies(bench_storage guest_programs)
   target_link_libraries(bench_storage PRIVATE vq7headless_ia32 vq7core_ia32 benchmark::benchmark)
   target_compile_definitions(bench_storage PRIVATE VQ7_GUEST_DIR="${VQ7_GUEST_DIR}")
-endif()
-
-# Debug snapshots copy the front end's host record and name files after the
-# configuration file.
-if(TARGET test_debugsnapshot)
-  target_sources(test_debugsnapshot PRIVATE ${CMAKE_SOURCE_DIR}/x/ini.cpp)
 endif()
 
 # SIMD instructions per host second in guest loops; run build*/bin/bench_simd

@@ -203,7 +203,10 @@ bool scrnsave_putfile(const char *filename, const SCRNPIECE *pieces, UINT count)
     for (UINT i = 0; ok && i < count; i++) {
         ok = !pieces[i].size || file_write(fh, pieces[i].data, pieces[i].size) == pieces[i].size;
     }
-    file_close(fh);
+    // a stream that lost data reports it only at the close
+    if (file_close(fh) != 0) {
+        ok = false;
+    }
     if (!ok) {
         file_delete(filename);
     }

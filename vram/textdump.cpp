@@ -126,6 +126,5 @@ int textdump_write(const char *path) {
         return 1;
     }
     const bool ok = file_write(fh, text.data(), (UINT)text.size()) == text.size();
-    file_close(fh);
-    return ok ? 0 : 1;
+    return (file_close(fh) == 0 && ok) ? 0 : 1;
 }

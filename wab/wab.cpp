@@ -311,8 +311,7 @@ int vq7wab_writebmp(const char *path)
             const UINT size = bmpdata_getalign(&bi) * (UINT)std::min<int>(vq7wab.wndHeight, WAB_IMAGE_SIZE);
             const bool ok = file_write(fh, &bf, sizeof(bf)) == sizeof(bf) &&
                             file_write(fh, &bi, sizeof(bi)) == sizeof(bi) && file_write(fh, pixels, size) == size;
-            file_close(fh);
-            ret = ok ? 0 : 1;
+            ret = (file_close(fh) == 0 && ok) ? 0 : 1;
         }
     }
     delete[] pal;

@@ -127,8 +127,9 @@ UINT file_write(FILEH handle, const void *data, UINT length) {
 }
 
 SINT16 file_close(FILEH handle) {
-    fclose(handle);
-    return 0;
+    // a write that failed earlier on the stream counts as much as the last one
+    const bool lost = ferror(handle) != 0;
+    return (fclose(handle) != 0 || lost) ? -1 : 0;
 }
 
 UINT file_getsize(FILEH handle) {

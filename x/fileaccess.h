@@ -62,6 +62,7 @@ SINT64 file_seek64(FILEH handle, SINT64 pointer, int method);
 SINT64 file_getsize64(FILEH handle);
 UINT file_read(FILEH handle, void *data, UINT length);
 UINT file_write(FILEH handle, const void *data, UINT length);
+// Non-zero when anything written to the stream did not reach the file.
 SINT16 file_close(FILEH handle);
 UINT file_getsize(FILEH handle);
 SINT16 file_getdatetime(FILEH handle, DOSDATE *dosdate, DOSTIME *dostime);

@@ -19,6 +19,7 @@ struct IniArg {
     const char *title;
     const INITBL *tbl;
     const INITBL *tblterm;
+    UINT refused;   // values that were not taken
 };
 
 constexpr UINT WORKSIZE = 512;
@@ -179,10 +180,10 @@ const char *num2interp(UINT8 num)
 // The writer doubles every '"' of a string (and quotes it); undone here so
 // that such a string does not grow at each save. A value longer than its
 // field would be cut: the field keeps its value.
-void readstr(const INITBL *p, const char *data)
+bool readstr(const INITBL *p, const char *data)
 {
     if (p->arg == 0) {
-        return;
+        return true;
     }
     std::string text;
     for (const char *s = data; *s != '\0'; s++) {
@@ -194,17 +195,21 @@ void readstr(const INITBL *p, const char *data)
     if (text.size() >= p->arg) {
         std::fprintf(stderr, "%s: value of %u bytes does not fit in %u bytes; ignored.\n",
                      p->item, (UINT)text.size(), (UINT)(p->arg - 1));
-        return;
+        return false;
     }
     qolutf8_ncpy(static_cast<char *>(p->value), text.c_str(), p->arg);
+    return true;
 }
 
-void readitem(const INITBL *p, const char *data)
+// False when the value was refused.
+bool readitem(const INITBL *p, const char *data)
 {
     void *v = p->value;
     switch (p->itemtype & INITYPE_MASK) {
         case INITYPE_STR:
-            readstr(p, data);
+            if (!readstr(p, data)) {
+                return false;
+            }
             break;
         case INITYPE_BOOL:
             *static_cast<UINT8 *>(v) = (qolutf8_cmp(data, "true") == 0) ? 1 : 0;
@@ -269,11 +274,12 @@ void readitem(const INITBL *p, const char *data)
             *static_cast<UINT8 *>(v) = interp2num(data);
             break;
         default:
-            return;
+            return true;
     }
     if (ismaintable(p)) {
         iniread_flag[p - iniitem] = TRUE;
     }
+    return true;
 }
 
 UINT inireadcb(void *arg, const char *section, const char *key, const char *value)
@@ -281,7 +287,7 @@ UINT inireadcb(void *arg, const char *section, const char *key, const char *valu
     if (arg == nullptr) {
         return 1;
     }
-    const IniArg *a = static_cast<const IniArg *>(arg);
+    IniArg *a = static_cast<IniArg *>(arg);
     if (qolutf8_cmp(section, a->title) != 0) {
         return 0;
     }
@@ -299,11 +305,11 @@ UINT inireadcb(void *arg, const char *section, const char *key, const char *valu
             case INITYPE_INTERP: {
                 char work[WORKSIZE];
                 qolutf8_ncpy(work, value, sizeof(work));
-                readitem(p, work);
+                a->refused += readitem(p, work) ? 0 : 1;
                 break;
             }
             default:
-                readitem(p, value);
+                a->refused += readitem(p, value) ? 0 : 1;
                 break;
         }
     }
@@ -447,13 +453,14 @@ bool closechecked(FILEH fh, bool ok)
 
 }  // namespace
 
-void ini_read(const char *path, const char *title, const INITBL *tbl, UINT count)
+UINT ini_read(const char *path, const char *title, const INITBL *tbl, UINT count)
 {
     if (path == nullptr) {
-        return;
+        return 0;
     }
-    IniArg arg = {title, tbl, tbl + count};
+    IniArg arg = {title, tbl, tbl + count, 0};
     profile_enum(path, &arg, inireadcb);
+    return arg.refused;
 }
 
 int ini_write(const char *path, const char *title, const INITBL *tbl, UINT count, BOOL create)

@@ -40,8 +40,9 @@ struct INITBL {
 };
 
 // Applies the section title of the file at path to the rows of tbl. Limits
-// and masks are applied as each value is read.
-void ini_read(const char *path, const char *title, const INITBL *tbl, UINT count);
+// and masks are applied as each value is read; a value that does not fit
+// its row is refused with a message. The number of values refused.
+UINT ini_read(const char *path, const char *title, const INITBL *tbl, UINT count);
 
 // Writes one section: a new file when create is set, else appended to the
 // end of the file. SUCCESS, or FAILURE when the file could not be written.

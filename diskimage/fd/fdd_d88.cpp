@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "diskimage/fddfile.h"
 #include "diskimage/imgio.h"
@@ -265,6 +266,26 @@ BOOL writeformat(FDDFILE fdd) {
     return r;
 }
 
+// "3, 5-9, 12" for the tracks marked in lacks.
+std::string tracklist(const bool (&lacks)[D88_TRACKMAX]) {
+    std::string r;
+    for (UINT t = 0; t < D88_TRACKMAX; t++) {
+        if (!lacks[t]) {
+            continue;
+        }
+        UINT last = t;
+        while (last + 1 < D88_TRACKMAX && lacks[last + 1]) {
+            last++;
+        }
+        r += (r.empty() ? "" : ", ") + std::to_string(t);
+        if (last > t) {
+            r += "-" + std::to_string(last);
+        }
+        t = last;
+    }
+    return r;
+}
+
 }  // namespace
 
 BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
@@ -286,14 +307,30 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     // it stands, but formatting rewrites the whole header over that data,
     // so such an image is only read.
     BOOL inheader = FALSE;
+    bool lacks[D88_TRACKMAX] = {};
+    UINT lacking = 0;
     for (UINT t = 0; t < D88_TRACKMAX; t++) {
         UINT32 p = loadle32(d.head.trackp[t]);
         if (p >= filesize) {
+            lacks[t] = true;
+            lacking++;
             p = 0;
         } else if (p != 0 && p < D88_HEADERSIZE) {
             inheader = TRUE;
         }
         d.ptr[t] = p;
+    }
+    d.fd_size = loadle32(d.head.fd_size);
+    // a track that runs past the end of the file cannot be read either
+    for (UINT t = 0; t < D88_TRACKMAX; t++) {
+        if (d.ptr[t] != 0 && trackend(d, d.ptr[t], d.fd_size) > filesize) {
+            lacks[t] = true;
+            lacking++;
+        }
+    }
+    if (lacking) {
+        fprintf(stderr, "%s: the image is shorter than its header says; %s %s %s missing\n", fname,
+                (lacking == 1) ? "track" : "tracks", tracklist(lacks).c_str(), (lacking == 1) ? "is" : "are");
     }
     if (inheader && !ro) {
         fprintf(stderr, "%s: track data inside the D88 header; the image is mounted read-only\n", fname);
@@ -302,7 +339,6 @@ BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     fdd->protect = (ro || inheader || (d.head.protect & 0x10)) ? 1 : 0;
     d.fdtype_major = d.head.fd_type >> 4;
     d.fdtype_minor = d.head.fd_type & 0x0f;
-    d.fd_size = loadle32(d.head.fd_size);
 
     fdd_fn->eject = fdd_eject_d88;
     fdd_fn->diskaccess = fdd_diskaccess_d88;
@@ -377,6 +413,11 @@ BOOL fdd_write_d88(FDDFILE fdd) {
     UINT len = std::min(128u << fdc.N, secdatalen(pos));
     memcpy(d88trk.buf + pos + 16, fdc.buf, len);
     d88trk.write = TRUE;
+    // the guest is told the sector is written only once it is in the file
+    if (flushtrack() != SUCCESS) {
+        fddlasterror = 0xc0;
+        return FAILURE;
+    }
     return SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 // cache and its write-back; formatting that inserts and moves tracks.
 #include "tests/diskimage/diskfixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace imgbuild;
@@ -143,7 +144,9 @@ TEST_F(D88Test, DensityOfTheAccess) {
     EXPECT_EQ(write(0, 0, 1, 1, Bytes(256, 1)), SUCCESS);
 }
 
-TEST_F(D88Test, ChangesReachTheFileWhenTheCacheMovesOn) {
+// A sector reported written is in the file at once, not only when the cache
+// moves on: a program that stops right after loses nothing.
+TEST_F(D88Test, WrittenSectorIsInTheFileAtOnce) {
     D88 d;
     d.track(0, 0, 8, 3);
     d.track(0, 1, 8, 3);
@@ -151,12 +154,16 @@ TEST_F(D88Test, ChangesReachTheFileWhenTheCacheMovesOn) {
     ASSERT_EQ(mount(0, "c.d88", img), SUCCESS);
     mode(2);
     ASSERT_EQ(write(0, 0, 4, 3, Bytes(1024, 0x99)), SUCCESS);
-    EXPECT_EQ(contents("c.d88"), img);
+    ASSERT_EQ(write(0, 0, 5, 3, Bytes(1024, 0x98)), SUCCESS);
+    Bytes expect = img;
+    const size_t off = d88track(img, 0) + 3 * (16 + 1024) + 16;
+    std::fill(expect.begin() + off, expect.begin() + off + 1024, 0x99);
+    std::fill(expect.begin() + off + 16 + 1024, expect.begin() + off + 16 + 2048, 0x98);
+    EXPECT_EQ(contents("c.d88"), expect);
     EXPECT_EQ(read(0, 1, 1, 3), sectordata(1, 1, 1024));
-    Bytes after = contents("c.d88");
-    size_t off = d88track(img, 0) + 3 * (16 + 1024) + 16;
-    EXPECT_EQ(Bytes(after.begin() + off, after.begin() + off + 1024), Bytes(1024, 0x99));
     EXPECT_EQ(read(0, 0, 4, 3), Bytes(1024, 0x99));
+    ASSERT_EQ(fdd_eject(0), SUCCESS);
+    EXPECT_EQ(contents("c.d88"), expect);
 }
 
 TEST_F(D88Test, ProtectedImageIsNeverWritten) {
@@ -173,6 +180,9 @@ TEST_F(D88Test, ProtectedImageIsNeverWritten) {
     EXPECT_EQ(contents("p.d88"), img);
 }
 
+// A write that cannot reach the file is reported failed; the change stays in
+// the cache, which is not given up (nor the image ejected) until it is
+// written.
 TEST_F(D88Test, FailedWriteBackKeepsTheChange) {
     D88 d;
     d.track(0, 0, 8, 3);
@@ -180,9 +190,12 @@ TEST_F(D88Test, FailedWriteBackKeepsTheChange) {
     Bytes img = d.build();
     ASSERT_EQ(mount(0, "k.d88", img), SUCCESS);
     mode(2);
-    ASSERT_EQ(write(0, 0, 2, 3, Bytes(1024, 0x3c)), SUCCESS);
+    ASSERT_EQ(read(0, 0, 1, 3), sectordata(0, 1, 1024));
     std::filesystem::remove(tmp.path("k.d88"));
     std::filesystem::create_directory(tmp.path("k.d88"));
+    fddlasterror = 0;
+    EXPECT_EQ(write(0, 0, 2, 3, Bytes(1024, 0x3c)), FAILURE);
+    EXPECT_EQ(fddlasterror, 0xc0);
     EXPECT_TRUE(read(0, 1, 1, 3).empty());
     EXPECT_EQ(fddlasterror, 0xe0);
     EXPECT_EQ(fdd_eject(0), FAILURE);
@@ -196,6 +209,44 @@ TEST_F(D88Test, FailedWriteBackKeepsTheChange) {
     Bytes after = contents("k.d88");
     size_t off = d88track(img, 0) + (16 + 1024) + 16;
     EXPECT_EQ(Bytes(after.begin() + off, after.begin() + off + 1024), Bytes(1024, 0x3c));
+}
+
+// An image cut short of what its header says: one message names it and the
+// tracks it lacks (one cut in the middle, the others past the end); the
+// tracks in the file are read as usual.
+TEST_F(D88Test, ShortImageNamesTheTracksItLacks) {
+    D88 d;
+    for (unsigned t = 0; t < 6; t++) d.track(t / 2, t % 2, 2, 1);
+    const Bytes whole = d.build();
+    Bytes cut(whole.begin(), whole.begin() + d88track(whole, 3) + 100);
+    put32(cut, 32 + 4 * 9, uint32_t(whole.size()) + 5000);
+    const std::string path = file("cut.d88", cut);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(fdd_set(0, path.c_str(), FTYPE_NONE, 0), SUCCESS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, path + ": the image is shorter than its header says; tracks 3-5, 9 are missing\n");
+    mode(2);
+    for (unsigned t = 0; t < 3; t++) {
+        EXPECT_EQ(read(t / 2, t % 2, 2, 1), sectordata(t, 2, 256)) << t;
+    }
+    for (unsigned t : {3u, 4u, 5u, 9u}) {
+        EXPECT_TRUE(read(t / 2, t % 2, 1, 1).empty()) << t;
+        EXPECT_EQ(fddlasterror, 0xe0) << t;
+    }
+    ASSERT_EQ(write(1, 0, 1, 1, Bytes(256, 0x11)), SUCCESS);
+    EXPECT_EQ(read(1, 0, 1, 1), Bytes(256, 0x11));
+    ASSERT_EQ(fdd_eject(0), SUCCESS);
+    // a whole image says nothing
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(mount(0, "whole.d88", whole), SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // the last track cut short alone
+    Bytes lastcut(whole.begin(), whole.end() - 1);
+    const std::string lastpath = file("lastcut.d88", lastcut);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(fdd_set(0, lastpath.c_str(), FTYPE_NONE, 0), SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              lastpath + ": the image is shorter than its header says; track 5 is missing\n");
 }
 
 TEST_F(D88Test, CacheNeverCarriesOverToANewImage) {

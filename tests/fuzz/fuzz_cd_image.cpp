@@ -92,6 +92,8 @@ void probe(SXSIDEV s) {
     static SINT32 pcm[2 * 1500];
     for (UINT rate : {44100u, 22050u, 48000u}) {
         for (BOOL skip : {FALSE, TRUE}) {
+            // the player adds into a buffer the sound stream clears each time
+            std::memset(pcm, 0, sizeof(pcm));
             UINT32 curpos = trk[0].pos;
             UINT32 length = 3;
             UINT bufrem = 0;
@@ -105,6 +107,9 @@ void probe(SXSIDEV s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // every byte read is charged to the processor's clock: a new input
+    // starts from a full slice, as the machine's next slice would
+    CPU_REMAINCLOCK = 0;
     const std::string dir = scratchdir();
     if (kind.data != nullptr) {
         if (size < 2) {

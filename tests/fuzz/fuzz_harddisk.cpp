@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) {
         return 0;
     }
+    // every byte moved is charged to the processor's clock: a new input
+    // starts from a full slice, as the machine's next slice would
+    CPU_REMAINCLOCK = 0;
     const auto &k = kinds[data[0] % (sizeof(kinds) / sizeof(kinds[0]))];
     vq7cfg.rascsi92 = (data[0] >> 7) & 1;
     std::string path = scratchdir() + "/img." + k.ext;

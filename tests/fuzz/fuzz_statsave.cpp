@@ -1,6 +1,9 @@
 // libFuzzer harness of the save-state reader: the input becomes a state
 // file that is checked and then loaded into a running machine. A file is
-// either refused or loaded whole; neither may crash or overrun.
+// either refused or loaded whole; neither may crash or overrun. What a
+// state may allocate is bounded by the loader, as in the program; after
+// each input the machine is put back as it started, so that no input
+// leaves its memory, disks or settings to the next.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "diskimage/fddfile.h"
+#include "fdd/sxsi.h"
 #include "headless.h"
 #include "keystat.h"
 #include "pccore.h"
@@ -16,6 +21,17 @@
 namespace {
 
 std::string s_path;
+VQ7CFG s_cfg;
+
+void restart(void)
+{
+    for (UINT drv = 0; drv < 4; drv++) {
+        fdd_eject(drv);
+    }
+    sxsi_alltrash();
+    vq7cfg = s_cfg;
+    pccore_reset();
+}
 
 }  // namespace
 
@@ -34,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     vq7cfg.ITF_WORK = 0;
     vq7cfg.calendar = 0;
     vq7cfg.EXTMEM = 1;
+    s_cfg = vq7cfg;
     pccore_init();
     pccore_reset();
     return 0;
@@ -51,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     statsave_check(s_path.c_str(), buf, sizeof(buf));
     statsave_load(s_path.c_str());
     g_u8ControlState = 0;
-    statsave_load_d();
+    // a refused state changes nothing
+    if (statsave_load_d() >= 0) {
+        restart();
+    }
     return 0;
 }

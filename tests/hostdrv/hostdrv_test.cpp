@@ -147,7 +147,7 @@ TEST_F(HostDrv, FoldersAndPathErrors) {
     EXPECT_EQ(cdspath(), "\\\\HOSTDRV\\DIR");
     setname("\\FILE.TXT\\X.TXT");          // a file along the path
     newsft(0);
-    EXPECT_EQ(call(0x16).ax, 1);
+    EXPECT_EQ(call(0x16).ax, 3);
     setname("\\NINECHARS\\X.TXT");
     newsft(0);
     EXPECT_EQ(call(0x16).ax, 3);

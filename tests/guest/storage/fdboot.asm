@@ -4,22 +4,9 @@
 ; reads it back. Each step reports to port E9h: 11h-14h when it worked,
 ; E1h-E4h when it did not; 55h when all four worked.
 
-bits 16
-org 0
+%include "boot.inc"       ; buffers at 30000h: no DMA bank boundary inside
 
-REPORT  equ 0xe9
-BUFSEG  equ 0x3000          ; buffers at 30000h: no DMA bank boundary inside
-
-start:
-        cli
-        mov ax, cs
-        mov ds, ax
-        xor ax, ax
-        mov ss, ax
-        mov sp, 0x7c00
-        sti
-        mov ax, BUFSEG
-        mov es, ax
+        BOOT_ENTRY
 
 ; 1: INT 1Bh read of C0 H0 R2
         mov ah, 0x56            ; read data, MFM, seek first

@@ -3,23 +3,12 @@
 ; INT 1Bh in 64 KB requests (BX = 0). Port E9h: 01h at the start, 02h when
 ; every request worked and returned the sectors asked for, E2h otherwise.
 
-bits 16
+%include "boot.inc"
 cpu 286
-org 0
 
-REPORT  equ 0xe9
-BUFSEG  equ 0x3000
 REQUESTS equ 1024               ; 1024 x 64 KB = 64 MB
 
-start:
-        cli
-        mov ax, cs
-        mov ds, ax
-        xor ax, ax
-        mov ss, ax
-        mov sp, 0x7c00
-        sti
-        cld
+        BOOT_ENTRY
         mov al, 0x01
         out REPORT, al
         xor si, si              ; SI:DI = first sector of the request, past the boot program

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "cfgfile.h"
 #include "cpucore.h"
 #include "headless.h"
 #include "keystat.h"
@@ -25,6 +26,7 @@
 #include "wab/wab.h"
 #include "vq7_tickcount.h"
 #include "x/commng.h"
+#include "x/ini.h"
 #include "x/soundmng.h"
 
 namespace {
@@ -65,6 +67,10 @@ struct OPTIONS {
 
 bool parse_number(const char *text, unsigned long max, unsigned long *out)
 {
+    // strtoul would take a sign (and "-1" as the largest number) or spaces
+    if (*text < '0' || *text > '9') {
+        return false;
+    }
     char *end = nullptr;
     errno = 0;
     const unsigned long v = std::strtoul(text, &end, 0);
@@ -123,6 +129,43 @@ void hook_ports(void)
             s_hooked[{page, port & 0xff}] = hooked_handler(page, port & 0xff);
         }
     }
+}
+
+// An input the machine reads must be a regular file: a FIFO or a device
+// would hang the run or feed it without end.
+bool input_file(const char *what, const char *path)
+{
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "vq7headless: %s '%s': %s\n", what, path, std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    if (!regular) {
+        std::fprintf(stderr, "vq7headless: %s '%s' is not a regular file\n", what, path);
+    }
+    return regular;
+}
+
+// The configuration's machine section, as the program reads it.
+bool read_config(const char *path)
+{
+    if (!input_file("configuration", path)) {
+        return false;
+    }
+    if (ini_read(path, ini_title, iniitem, iniitem_count) != 0) {
+        std::fprintf(stderr, "vq7headless: '%s' holds values that do not fit\n", path);
+        return false;
+    }
+    for (size_t i = 0; i < NELEMENTS(vq7cfg.sasihdd); i++) {
+        const std::string key = "HDD" + std::to_string(i + 1) + "FILE";
+        if (vq7cfg.sasihdd[i][0] != '\0' && !input_file(key.c_str(), vq7cfg.sasihdd[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool fatal_error(void)
@@ -192,6 +235,8 @@ int run_frames(unsigned long count, FILE *rec)
 
 int main(int argc, char **argv)
 {
+    // the port log is read while the machine runs
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     OPTIONS opt;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -257,8 +302,7 @@ int main(int argc, char **argv)
         }
     }
 
-    if (opt.config != nullptr && !cfgfile_read(opt.config)) {
-        std::fprintf(stderr, "vq7headless: cannot read '%s'\n", opt.config);
+    if (opt.config != nullptr && !read_config(opt.config)) {
         return 1;
     }
     if (opt.biosdir != nullptr) {
@@ -269,15 +313,18 @@ int main(int argc, char **argv)
         std::strcpy(vq7cfg.biospath, opt.biosdir);
     }
     for (const char *image : opt.fdd) {
-        FILE *fp = std::fopen(image, "rb");
-        if (fp == nullptr) {
-            std::fprintf(stderr, "vq7headless: cannot open '%s'\n", image);
+        if (!input_file("floppy image", image)) {
             return 1;
         }
-        std::fclose(fp);
+    }
+    if (opt.loadstate != nullptr && !input_file("state", opt.loadstate)) {
+        return 1;
     }
     s_logports = opt.logports;
     for (size_t id = 0; id < opt.scsi.size(); id++) {
+        if (!input_file("SCSI image", opt.scsi[id])) {
+            return 1;
+        }
         std::strcpy(vq7cfg.scsihdd[id], opt.scsi[id]);
     }
 
@@ -322,9 +369,14 @@ int main(int argc, char **argv)
                 status = 1;
             } else {
                 status = run_frames(opt.then, rec);
-                sound_recstop();
+                if (sound_recstop() != SUCCESS) {
+                    std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.wave);
+                    status = 1;
+                }
             }
-            if (rec != nullptr && std::fclose(rec) != 0) {
+            const bool lost = rec != nullptr && std::ferror(rec) != 0;
+            if (rec != nullptr && (std::fclose(rec) != 0 || lost)) {
+                std::fprintf(stderr, "vq7headless: cannot write '%s'\n", opt.record);
                 status = 1;
             }
         }
