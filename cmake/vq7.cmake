@@ -42,9 +42,10 @@ function(vq7_core_library name kind)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/cpu80286)
   endif()
   set_target_properties(${name} PROPERTIES ASM_NASM_OBJECT_FORMAT elf64)
-  # Every function of the core on a 32-byte boundary, so that the speed of
-  # the instruction handlers does not move with unrelated code before them.
-  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-falign-functions=32>)
+  # Every function of the core at the start of a 64-byte line, so that the
+  # speed of the handlers and loops in it does not move with unrelated code
+  # placed before it.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-falign-functions=64>)
   target_link_libraries(${name} PUBLIC ZLIB::ZLIB PkgConfig::LIBUSB PkgConfig::CRYPTO Threads::Threads m)
   get_property(roms GLOBAL PROPERTY VQ7_EMBEDDED_ROMS)
   foreach(rom IN LISTS roms)
