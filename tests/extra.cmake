@@ -238,7 +238,9 @@ find_package(Python3 COMPONENTS Interpreter QUIET)
 # The X server of each window test. -noreset: by default it resets when its
 # last client leaves, and a program connecting during that reset is refused
 # ("cannot open display"), as happens when one start follows another.
-set(VQ7_GUI_XSERVER ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset")
+# -r: no key repeat, which would type a key twice when the sender of a key
+# press is held up before its release under load.
+set(VQ7_GUI_XSERVER ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset -r")
 if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
   set(vq7_keyboot ${CMAKE_BINARY_DIR}/gui/keyboot.bin)
   add_custom_command(OUTPUT ${vq7_keyboot}
