@@ -64,7 +64,7 @@ class Session:
         keys, callables are called with the dialog's window) and checks that
         it closed."""
         activate_menu(self.main, action, pci=IA32)
-        wid = find_window(self.proc.pid, "^%s$" % re.escape(title), timeout=60)
+        wid = find_window(self.proc.pid, "^%s$" % re.escape(title))
         if not check(wid is not None and window_name(wid) == title,
                      "%s opens the window titled %r" % (action, title)):
             return False
@@ -86,7 +86,7 @@ class Session:
     def finish(self):
         """Ends the program; the keys that changed in its configuration file."""
         terminate(self.proc)
-        rc = wait_exit(self.proc, 60)
+        rc = wait_exit(self.proc)
         if not check(rc == 0, "the program ends with status 0 (got %r)" % rc):
             kill(self.proc)
         return config_changes(self.before, read_config(self.rcfile, SECTION))
@@ -107,7 +107,7 @@ def first_start(home):
     proc = subprocess.Popen([PROGRAM], env=environment(home), stderr=subprocess.DEVNULL)
     check(find_window(proc.pid, proc=proc) is not None, "the main window appears")
     terminate(proc)
-    check(wait_exit(proc, 60) == 0, "the first start writes the configuration file")
+    check(wait_exit(proc) == 0, "the first start writes the configuration file")
 
 
 def click(x, y):

@@ -102,11 +102,11 @@ def first_start(tmp):
     for folder in (conf, os.path.join(conf, "sav")):
         mode = os.stat(folder).st_mode if os.path.isdir(folder) else 0
         check(stat.S_ISDIR(mode) and stat.S_IMODE(mode) == 0o700, "%s made with mode 0700" % folder)
-    wait_for(lambda: framed(wid), 30)
+    wait_for(lambda: framed(wid))
     w, h, menu = drawing_area(wid)
     check(w == 640 and 10 <= menu <= 60, "window of 640 x 400 below a menu bar (got %d x %d)" % (w, h))
     terminate(proc)
-    rc = ended(proc, 60)
+    rc = ended(proc)
     check(rc == 0, "SIGTERM ends the program with status 0 (got %r)" % rc)
     rcfile = os.path.join(conf, APP + "rc")
     text = open(rcfile, encoding="utf-8").read() if os.path.exists(rcfile) else ""
@@ -167,10 +167,10 @@ def key_and_sound(tmp, home):
     proc, wid = launch([PROGRAM, disk], environment(home, audio), "the main window appears with a disk")
     if wid is None:
         return
-    wait_for(lambda: framed(wid), 30)
+    wait_for(lambda: framed(wid))
     _, _, top = drawing_area(wid)
     caption = TITLE + "  FDD1:キー.d88"
-    check(wait_for(lambda: window_name(wid) == caption, 30), "the caption names the inserted image")
+    check(wait_for(lambda: window_name(wid) == caption), "the caption names the inserted image")
 
     # the prompt of the boot sector appears in the first text row
     picture = None
@@ -180,23 +180,23 @@ def key_and_sound(tmp, home):
         picture = screenshot(wid, os.path.join(tmp, "boot.png"), top)
         w, h, px = picture
         return lit(px, w, 0, 0, 40, 16) and lit(px, w, 0, 32, 8 * 13, 48)
-    check(wait_for(prompt, 90, 1), "the guest's text is on the screen")
+    check(wait_for(prompt, interval=1), "the guest's text is on the screen")
     glyph_rows(picture[2], picture[0])
 
     def sound():
         data = open(audio, "rb").read() if os.path.exists(audio) else b""
         return len(data) > 0 and any(data)
-    check(wait_for(sound, 30), "the beeper's samples reach the host output")
+    check(wait_for(sound), "the beeper's samples reach the host output")
 
     _, _, before = screenshot(wid, os.path.join(tmp, "before.png"), top)
     xdotool("key", "--window", wid, "b")
     def echoed():
         w, h, after = screenshot(wid, os.path.join(tmp, "after.png"), top)
         return sum(1 for i in range(0, 16 * 640 * 3) if after[16 * 640 * 3 + i] != before[16 * 640 * 3 + i])
-    check(wait_for(echoed, 60, 0.5), "a typed key reaches the guest and is echoed")
+    check(wait_for(echoed, interval=0.5), "a typed key reaches the guest and is echoed")
 
     xdotool("key", "--window", wid, "a")
-    rc = ended(proc, 60)
+    rc = ended(proc)
     check(rc == 0, "the A key makes the guest power off; status 0 (got %r)" % rc)
     check(drawn_without, "the first start made font.tmp without a TrueType font")
     font_bitmap(conf)
@@ -248,7 +248,7 @@ def menu_exit(home):
     proc, wid = launch([PROGRAM], environment(home), "the main window appears again")
     if wid is None:
         return
-    check(wait_for(lambda: not any(os.path.exists(p) for p in leftovers), 30),
+    check(wait_for(lambda: not any(os.path.exists(p) for p in leftovers)),
           "the start removes what killed saves of the state files left")
     mhz = None
 
@@ -259,22 +259,22 @@ def menu_exit(home):
             mhz = int(m.group(1)) * 1000 + int(m.group(2))
         return mhz is not None and abs(mhz - clock / 1000) <= clock / 1000 * 0.1
     # a loaded host can hold the machine back for a while: the speed it reaches counts
-    check(wait_for(at_clock, 60, 1),
+    check(wait_for(at_clock, interval=1),
           "the caption shows the machine at its clock of %.3f MHz (got %s kHz)" % (clock / 1e6, mhz))
 
     # F11 set to switch screens: the window fills the screen and comes back
     window = size(wid)
     xdotool("key", "--window", wid, "F11")
-    check(wait_for(lambda: size(wid) == (1280, 1024), 30), "F11 switches to full screen (got %s)" % (size(wid),))
+    check(wait_for(lambda: size(wid) == (1280, 1024)), "F11 switches to full screen (got %s)" % (size(wid),))
     xdotool("key", "--window", wid, "F11")
-    check(wait_for(lambda: size(wid) == window, 30), "F11 again returns to the window (got %s)" % (size(wid),))
+    check(wait_for(lambda: size(wid) == window), "F11 again returns to the window (got %s)" % (size(wid),))
     # Screen (the fifth menu) > Disp Vsync, its sixth item: a toggle kept on exit
     open_menu(wid, 4)
     keys(*(["Down"] * 6 + ["Return"]), delay=0.2)
     # open "Emulate" (the first menu) and pick its last item, "Exit"
     open_menu(wid)
     keys("Up", "Return")
-    rc = ended(proc, 60)
+    rc = ended(proc)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
         return

@@ -18,6 +18,15 @@ import time
 # The failed checks of the running script.
 failures = []
 
+# Where the tests' files go: in memory where the machine has it, as a file
+# the program creates there never waits behind another process's heavy disk
+# writes (on a disk that wait can last half a minute).
+SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+
+# How long a step may take on a loaded machine before it counts as failed;
+# a step that holds sooner goes on at once.
+DEADLINE = 120
+
 
 def check(cond, what):
     print(("ok: " if cond else "FAILED: ") + what, flush=True)
@@ -29,7 +38,7 @@ def check(cond, what):
 def run_checks(prefix, body):
     """Calls body with a fresh temporary folder, removed afterwards; the
     script's exit status: 1 when a check failed."""
-    tmp = tempfile.mkdtemp(prefix=prefix)
+    tmp = tempfile.mkdtemp(prefix=prefix, dir=SCRATCH)
     try:
         body(tmp)
     finally:
@@ -40,7 +49,7 @@ def run_checks(prefix, body):
     return 0
 
 
-def wait_for(cond, timeout, interval=0.2):
+def wait_for(cond, timeout=DEADLINE, interval=0.2):
     """The first true value of cond() within timeout seconds, else its last value."""
     end = time.monotonic() + timeout
     while True:
@@ -73,7 +82,7 @@ def windows(pid, name=""):
     return xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name).stdout.split()
 
 
-def find_window(pid, name="Vornhallowmarsh", timeout=120, proc=None):
+def find_window(pid, name="Vornhallowmarsh", timeout=DEADLINE, proc=None):
     """A visible window of the process whose title matches name; None when
     none appears in time, or as soon as proc has ended."""
     def found():
@@ -83,7 +92,7 @@ def find_window(pid, name="Vornhallowmarsh", timeout=120, proc=None):
     return wid if isinstance(wid, str) else None
 
 
-def wait_gone(pid, name, timeout=30):
+def wait_gone(pid, name, timeout=DEADLINE):
     """True once no visible window of the process has a title matching name."""
     return wait_for(lambda: not windows(pid, name), timeout)
 
@@ -110,7 +119,7 @@ def size(wid):
     return g[2:] if g else None
 
 
-def wait_exit(proc, timeout):
+def wait_exit(proc, timeout=DEADLINE):
     try:
         return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -146,14 +155,14 @@ def catches(proc, signo):
     return bool(mask >> (signo - 1) & 1)
 
 
-def terminate(proc, timeout=60):
+def terminate(proc, timeout=DEADLINE):
     """SIGTERM once the program handles it: it shows its window before it
     sets up its handler, and a SIGTERM before that would end it at once."""
     wait_for(lambda: catches(proc, signal.SIGTERM) or proc.poll() is not None, timeout)
     proc.send_signal(signal.SIGTERM)
 
 
-def ended(proc, timeout):
+def ended(proc, timeout=DEADLINE):
     """The exit status once the program ends within timeout; None, with the
     program killed, when it does not."""
     rc = wait_exit(proc, timeout)
@@ -166,7 +175,7 @@ def focused():
     return xdotool("getwindowfocus").stdout.strip()
 
 
-def focus(wid, timeout=30):
+def focus(wid, timeout=DEADLINE):
     """Gives the window the keyboard (there is no window manager to do it);
     True once it has it."""
     def given():
@@ -254,7 +263,7 @@ def popups(pid):
     return windows(pid, "^%s$" % re.escape(name))
 
 
-def open_menu(wid, menu=0, timeout=60):
+def open_menu(wid, menu=0, timeout=DEADLINE):
     """Opens the menu bar's menu number menu: the first by a click, then
     Right presses. True once the first menu is open; a click that does not
     open it (its release taken for a second click) is tried again."""
@@ -269,7 +278,7 @@ def open_menu(wid, menu=0, timeout=60):
     return False
 
 
-def open_submenu(wid, timeout=60):
+def open_submenu(wid, timeout=DEADLINE):
     """Right on a menu item with a submenu; True once the submenu is open
     beside its menu (keys sent before land in the parent menu)."""
     pid = window_pid(wid)
@@ -277,7 +286,7 @@ def open_submenu(wid, timeout=60):
     return wait_for(lambda: len(popups(pid)) >= 2, timeout)
 
 
-def handled(wid, timeout=60):
+def handled(wid, timeout=DEADLINE):
     """Opens and closes the first menu of the main window: once it has shown,
     the program has handled every event sent before (such as the move of
     one of its windows, which it keeps only as it handles the event)."""
@@ -294,7 +303,7 @@ def activate_menu(wid, action, pci=True):
 
 
 def screenshot(wid, path):
-    subprocess.run(["import", "-window", wid, path], check=True, timeout=60)
+    subprocess.run(["import", "-window", wid, path], check=True, timeout=180)
 
 
 def pixels(wid, path, crop=None):
@@ -308,7 +317,7 @@ def pixels(wid, path, crop=None):
     return int(m.group(1)), int(m.group(2)), ppm[m.end():]
 
 
-def written(path, good, size=None, head=None, timeout=60):
+def written(path, good, size=None, head=None, timeout=DEADLINE):
     """Whether the file comes to be there, of size bytes when size is given,
     with good(its first head bytes, or all of it) true."""
     def done():

@@ -92,7 +92,7 @@ def first_screen(tmp, wid):
         px = picture(tmp, wid)
         cells = [cell(px, 8 * 22 + 16 * i, 16 * 12) for i in range(len(NOSYSTEM))]
         return all(any(c) for c in cells)
-    if not check(wait_for(shown, 90, 1), "the no-system line is on the screen"):
+    if not check(wait_for(shown, interval=1), "the no-system line is on the screen"):
         return None
     same = [(i, j) for i in range(len(NOSYSTEM)) for j in range(i + 1, len(NOSYSTEM)) if NOSYSTEM[i] == NOSYSTEM[j]]
     check(all(cells[i] == cells[j] for i, j in same), "a character shown twice is drawn alike twice")
@@ -134,7 +134,7 @@ def debugss_menu(tmp, wid):
         nonlocal shown
         shown = menubar_extent(tmp, wid)
         return shown >= hidden + 40
-    wait_for(extent_on, 30, 0.5)
+    wait_for(extent_on, interval=0.5)
     activate_menu(wid, "en_dbss", PCI)
     xdotool("mousemove", "--window", wid, "320", "300")
 
@@ -142,7 +142,7 @@ def debugss_menu(tmp, wid):
         nonlocal again
         again = menubar_extent(tmp, wid)
         return again == hidden
-    wait_for(extent_off, 30, 0.5)
+    wait_for(extent_off, interval=0.5)
     check(shown >= hidden + 40, "Debug snapshot on shows the DebugSS menu (labels end at %d, then %d)" % (hidden, shown))
     check(again == hidden, "Debug snapshot off hides it again (labels end at %d)" % again)
 
@@ -162,7 +162,7 @@ def menu_and_dialog(tmp, proc, wid, ref):
         menus = [relative(r, origin) for r in other_windows(proc.pid, wid)]
         covers = [r for r in menus if r[0] < text[2] and r[2] > text[0] and r[1] < text[1] and r[3] > text[3]]
         return len(covers) == 1
-    if not check(wait_for(menu_over_text, 30), "the Screen menu opens over the no-system line (%s)" % menus):
+    if not check(wait_for(menu_over_text), "the Screen menu opens over the no-system line (%s)" % menus):
         keys("Escape", "Escape")
         return
     # what is drawn shows some time after the windows are there
@@ -172,27 +172,27 @@ def menu_and_dialog(tmp, proc, wid, ref):
         nonlocal open_
         open_ = picture(tmp, wid)
         return differing(open_, ref, within(covers)) > 0 and differing(open_, ref, outside(covers)) == 0
-    wait_for(drawn, 30, 0.5)
+    wait_for(drawn, interval=0.5)
     check(differing(open_, ref, within(covers)) > 0, "the menu is drawn over the picture")
     check(differing(open_, ref, outside(covers)) == 0, "beside the open menu the picture is the guest's")
 
     keys(*(["Down"] * downs + ["Return"]))
-    dlg = find_window(proc.pid, "^Screen option$", 60)
+    dlg = find_window(proc.pid, "^Screen option$")
     if not check(dlg is not None, "Screen option... opens its dialog"):
         return
     # the menu goes as the dialog comes
-    wait_for(lambda: len(other_windows(proc.pid, wid)) == 1, 30)
+    wait_for(lambda: len(other_windows(proc.pid, wid)) == 1)
     dialogs = [relative(r, origin) for r in other_windows(proc.pid, wid)]
     uncovered = lambda x, y: within(covers)(x, y) and outside(dialogs)(x, y)  # noqa: E731
-    check(wait_for(lambda: differing(picture(tmp, wid), ref, uncovered) == 0, 30, 0.5),
+    check(wait_for(lambda: differing(picture(tmp, wid), ref, uncovered) == 0, interval=0.5),
           "under the closed menu the picture is the guest's while the dialog is open")
 
     # the dialog across the text line, then off the window
     xdotool("windowmove", "--sync", dlg, str(origin[0] + 100), str(origin[1] + 150))
-    check(wait_for(lambda: differing(picture(tmp, wid), ref) > 0, 30, 0.5),
+    check(wait_for(lambda: differing(picture(tmp, wid), ref) > 0, interval=0.5),
           "the dialog moved over the picture covers it")
     xdotool("windowmove", "--sync", dlg, str(origin[0] + W + 50), str(origin[1]))
-    check(wait_for(lambda: differing(picture(tmp, wid), ref) == 0, 30, 0.5),
+    check(wait_for(lambda: differing(picture(tmp, wid), ref) == 0, interval=0.5),
           "after the dialog moved away the whole picture is the guest's")
     keys("alt+c", window=dlg)
     check(wait_gone(proc.pid, "^Screen option$"), "Cancel closes the dialog")
@@ -218,7 +218,7 @@ def main():
             menu_and_dialog(tmp, proc, wid, ref)
         focus(wid)
         activate_menu(wid, "exit", PCI)
-        check(ended(proc, 60) == 0, "Emulate > Exit ends the program")
+        check(ended(proc) == 0, "Emulate > Exit ends the program")
     return run_checks("vq7screen.", body)
 
 

@@ -38,8 +38,8 @@ class Session:
         self.proc = subprocess.Popen([PROGRAM], env=environment(home), preexec_fn=limit)
         self.wid = find_window(self.proc.pid, proc=self.proc)
 
-    def window(self, name, timeout=60):
-        wid = find_window(self.proc.pid, "^%s$" % name, timeout)
+    def window(self, name):
+        wid = find_window(self.proc.pid, "^%s$" % name)
         if wid:
             focus(wid)
         return wid
@@ -49,17 +49,17 @@ class Session:
 
     def others(self, name, known):
         """Windows titled name that are not among known, once there are any."""
-        return wait_for(lambda: [w for w in self.windows(name) if w not in known], 60)
+        return wait_for(lambda: [w for w in self.windows(name) if w not in known])
 
-    def gone(self, name, timeout=30):
-        return wait_gone(self.proc.pid, "^%s$" % name, timeout)
+    def gone(self, name):
+        return wait_gone(self.proc.pid, "^%s$" % name)
 
     def quit(self):
         """Emulate > Exit: the configuration file is written if anything changed."""
         if self.wid:
             focus(self.wid)
             activate_menu(self.wid, "exit", PCI)
-        rc = wait_exit(self.proc, 60)
+        rc = wait_exit(self.proc)
         if rc is None:
             self.proc.kill()
             self.proc.wait()
@@ -155,7 +155,7 @@ def hostdrv_cases(home, rcfile, share, newshare):
             shot(boxes[0], "hostdrv_toolong")
             focus(boxes[0])
             keys("Return")
-        check(wait_for(lambda: s.windows("Hostdrv option") == [dlg], 30),
+        check(wait_for(lambda: s.windows("Hostdrv option") == [dlg]),
               "host drive, long folder: the dialog stays open")
         send(dlg, ["alt+c"])
     check(s.quit() == 0, "host drive, long folder: the program ends")
@@ -221,7 +221,7 @@ def refused(s, path, size, shotname, keep=False):
             shot(boxes[0], shotname)
         focus(boxes[0])
         keys("Return")
-    check(wait_for(lambda: s.windows(HD) == [dlg], 30) and not os.path.exists(path),
+    check(wait_for(lambda: s.windows(HD) == [dlg]) and not os.path.exists(path),
           "new hard disk %s: after the message the size is asked again, nothing is created" % name)
     if not keep:
         send(dlg, ["alt+c"])
@@ -276,7 +276,7 @@ def newdisk_cases(home, rcfile, disks):
                                                 ("a8000.nhd", 8000, 8000 * 255 // 126, 16, 63)):
         path = os.path.join(disks, name)
         ok = newdisk_run(s, True, path, [("type", str(mb)), "alt+o"], HD)
-        check(ok and s.gone(HD, 60), "new hard disk %s: %d MB closes the dialog" % (name, mb))
+        check(ok and s.gone(HD), "new hard disk %s: %d MB closes the dialog" % (name, mb))
         check(written(path, lambda head: head[276:284] == struct.pack("<IHH", cylinders, heads, sectors),
                       512 + cylinders * heads * sectors * 512, 286),
               "new hard disk %s: %d cylinders, %d heads, %d sectors (got %d bytes)" % (name, cylinders, heads,

@@ -22,7 +22,7 @@ SOFTKBD_POS = (660, 880)
 
 
 def tool_window(pid, name):
-    return guilib.find_window(pid, "^%s$" % name, timeout=60)
+    return guilib.find_window(pid, "^%s$" % name)
 
 
 def gone(pid, name):
@@ -64,13 +64,13 @@ def open_and_use(tmp, home, disk):
     proc, wid = guilib.launch([PROGRAM, disk], guilib.environment(home), "the main window appears")
     if wid is None:
         return
-    wait_for(lambda: g.framed(wid), 30)
+    wait_for(lambda: g.framed(wid))
     _, _, top = g.drawing_area(wid)
 
     def prompt():
         w, h, px = g.screenshot(wid, os.path.join(tmp, "boot.png"), top)
         return g.lit(px, w, 0, 0, 40, 16)
-    check(wait_for(prompt, 90, 1), "the guest waits for a key")
+    check(wait_for(prompt, interval=1), "the guest waits for a key")
 
     other_menu(wid, "keydisplay")
     kid = tool_window(proc.pid, "Key Display")
@@ -83,7 +83,7 @@ def open_and_use(tmp, home, disk):
         def drawn():
             w, h, px = guilib.pixels(kid, os.path.join(tmp, "keydisp.png"))
             return w == kw and keyboard_row(px, w) == 0
-        check(wait_for(drawn, 30, 0.5), "the key display shows its keyboards")
+        check(wait_for(drawn, interval=0.5), "the key display shows its keyboards")
 
     other_menu(wid, "softkeyboard")
     sid = tool_window(proc.pid, "Software Keyboard")
@@ -98,7 +98,7 @@ def open_and_use(tmp, home, disk):
             w, h, px = picture
             colours = {rgb(px, w, x, y) for y in range(h) for x in range(w)}
             return len(colours) >= 5 and colours <= SOFTKBD_COLOURS
-        wait_for(drawn, 30, 0.5)
+        wait_for(drawn, interval=0.5)
         w, h, px = picture
         colours = {rgb(px, w, x, y) for y in range(h) for x in range(w)}
         check(len(colours) >= 5 and colours <= SOFTKBD_COLOURS,
@@ -112,16 +112,17 @@ def open_and_use(tmp, home, disk):
         def echoed():
             w, h, after = g.screenshot(wid, os.path.join(tmp, "after.png"), top)
             return any(after[i] != before[i] for i in range(16 * 640 * 3, 32 * 640 * 3))
-        check(wait_for(echoed, 60, 0.5), "a click on a software-keyboard key reaches the guest")
+        check(wait_for(echoed, interval=0.5), "a click on a software-keyboard key reaches the guest")
 
         def lamps():
             w, h, px = guilib.pixels(sid, os.path.join(tmp, "caps.png"))
             return rgb(px, w, 6, 0), rgb(px, w, 15, 0)
         # the CAPS key lights the caps lamp
         guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
-        check(wait_for(lambda: lamps() == (0x118811, 0x303030), 30, 0.5), "the caps lamp lights after the CAPS key")
+        check(wait_for(lambda: lamps() == (0x118811, 0x303030), interval=0.5),
+              "the caps lamp lights after the CAPS key")
         guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
-        wait_for(lambda: lamps()[0] == 0x303030, 30, 0.5)
+        wait_for(lambda: lamps()[0] == 0x303030, interval=0.5)
 
     if sid is not None:
         other_menu(wid, "softkeyboard")
@@ -133,7 +134,7 @@ def open_and_use(tmp, home, disk):
     # Emulate > Exit: the program has handled the moves before
     guilib.open_menu(wid)
     guilib.keys("Up", "Return")
-    rc = guilib.ended(proc, 60)
+    rc = guilib.ended(proc)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
         return
@@ -158,7 +159,7 @@ def reopen(home, disk):
         check(position(sid) == SOFTKBD_POS,
               "the software keyboard opens at %s (got %s)" % (SOFTKBD_POS, position(sid)))
     guilib.terminate(proc)
-    rc = guilib.ended(proc, 60)
+    rc = guilib.ended(proc)
     check(rc == 0, "SIGTERM with the tool windows open ends with status 0 (got %r)" % rc)
 
 

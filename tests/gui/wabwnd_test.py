@@ -81,7 +81,7 @@ def start(tmp, name, disk, multiwnd, multithread, what):
 
 def stop(proc, what):
     guilib.terminate(proc)
-    rc = guilib.ended(proc, 60)
+    rc = guilib.ended(proc)
     check(rc == 0, "%s: SIGTERM ends the program with status 0 (got %r)" % (what, rc))
     return rc == 0
 
@@ -97,7 +97,7 @@ def own_window(tmp, disk, multithread):
         return
     check(geometry(aid)[:2] == START_POS,
           "%s: it opens at WindposX/WindposY %s (got %s)" % (what, START_POS, geometry(aid)[:2]))
-    check(wait_for(lambda: size(aid) == (1024, 768), 120, 0.3),
+    check(wait_for(lambda: size(aid) == (1024, 768), interval=0.3),
           "%s: it follows the guest's picture to 1024 x 768 (got %s)" % (what, geometry(aid)))
     wrong = None
 
@@ -106,7 +106,7 @@ def own_window(tmp, disk, multithread):
         w, h, px = guilib.pixels(aid, os.path.join(tmp, "wab-%s.png" % multithread))
         wrong = wrong_pixels(px) if (w, h) == (1024, 768) else None
         return wrong == 0
-    wait_for(shown, 60, 0.5)
+    wait_for(shown, interval=0.5)
     check(wrong == 0, "%s: it shows the guest's picture (%s pixels differ)" % (what, wrong))
     check(geometry(wid)[2] == 640, "%s: the main window keeps the 640-pixel PC-98 screen (got %s)"
           % (what, geometry(wid)))
@@ -130,7 +130,7 @@ def main_window_only(tmp, disk):
     def grown():
         g = geometry(wid)
         return g is not None and g[2] == 1024 and g[3] > 768
-    check(wait_for(grown, 120, 0.3), "%s: the guest's picture takes the main window (got %s)"
+    check(wait_for(grown, interval=0.3), "%s: the guest's picture takes the main window (got %s)"
           % (what, geometry(wid)))
     # a second window would have come with the new size
     time.sleep(1)
