@@ -240,6 +240,12 @@ find_program(VQ7_XDOTOOL xdotool)
 find_program(VQ7_XWININFO xwininfo)
 find_program(VQ7_IMPORT import)
 find_package(Python3 COMPONENTS Interpreter QUIET)
+# The X server of each window test. -noreset: by default it resets when its
+# last client leaves, and a program connecting during that reset is refused
+# ("cannot open display"), as happens when one start follows another.
+# -r: no key repeat, which would type a key twice when the sender of a key
+# press is held up before its release under load.
+set(VQ7_GUI_XSERVER ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset -r")
 if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
   set(vq7_keyboot ${CMAKE_BINARY_DIR}/gui/keyboot.bin)
   add_custom_command(OUTPUT ${vq7_keyboot}
@@ -250,12 +256,12 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
   add_custom_target(gui_keyboot ALL DEPENDS ${vq7_keyboot})
   foreach(prog IN ITEMS xvq71zel xvq7zel)
     add_test(NAME gui_${prog}
-      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+      COMMAND ${VQ7_GUI_XSERVER}
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/gui_test.py
               $<TARGET_FILE:${prog}> ${vq7_keyboot} ${VQ7_IPAGOTHIC})
     set_tests_properties(gui_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
     add_test(NAME gui_dialogs_${prog}
-      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+      COMMAND ${VQ7_GUI_XSERVER}
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/dialog_test.py
               $<TARGET_FILE:${prog}>)
     set_tests_properties(gui_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
@@ -263,14 +269,14 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
   # The key display and the software keyboard from the menu, a click on a
   # key reaching the guest, their positions kept in the configuration file.
   add_test(NAME gui_toolwin
-    COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    COMMAND ${VQ7_GUI_XSERVER}
             ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/toolwin_test.py
             $<TARGET_FILE:xvq71zel> ${vq7_keyboot} ${VQ7_IPAGOTHIC})
   set_tests_properties(gui_toolwin PROPERTIES TIMEOUT 300 LABELS gui)
   # The accelerator's own window (MULTIWND): its size, picture and kept
   # position, with and without MULTHREAD; none with MULTIWND off.
   add_test(NAME gui_wabwnd
-    COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    COMMAND ${VQ7_GUI_XSERVER}
             ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/wabwnd_test.py
             $<TARGET_FILE:xvq71zel> ${VQ7_GUEST_DIR}/wab/wabdraw.bin)
   set_tests_properties(gui_wabwnd PROPERTIES TIMEOUT 400 LABELS gui)
@@ -469,7 +475,7 @@ endif()
 if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
   foreach(prog IN ITEMS xvq71zel xvq7zel)
     add_test(NAME gui_storage_dialogs_${prog}
-      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+      COMMAND ${VQ7_GUI_XSERVER}
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/storage_dialogs_test.py
               $<TARGET_FILE:${prog}> ${CMAKE_BINARY_DIR}/gui/storage_dialogs)
     set_tests_properties(gui_storage_dialogs_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
@@ -481,7 +487,7 @@ endif()
 if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
   foreach(prog IN ITEMS xvq71zel xvq7zel)
     add_test(NAME gui_resume_${prog}
-      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+      COMMAND ${VQ7_GUI_XSERVER}
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/resume_test.py
               $<TARGET_FILE:${prog}> ${VQ7_GUEST_DIR}/statsave/diskwriter.bin)
     set_tests_properties(gui_resume_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
@@ -502,7 +508,7 @@ endforeach()
 if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
   foreach(prog IN ITEMS xvq71zel xvq7zel)
     add_test(NAME gui_screen_${prog}
-      COMMAND ${VQ7_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+      COMMAND ${VQ7_GUI_XSERVER}
               ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/screen_test.py
               $<TARGET_FILE:${prog}> ${CMAKE_SOURCE_DIR}/scripts/link-font.sh)
     set_tests_properties(gui_screen_${prog} PROPERTIES TIMEOUT 600 LABELS gui)

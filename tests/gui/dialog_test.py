@@ -14,15 +14,14 @@ a folder, each dialog is saved there as a PNG just before it is closed."""
 
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from guilib import (activate_menu, check, config_changes, environment, find_window, focus,  # noqa: E402
-                    keys, kill, read_config, run_checks, screenshot, wait_exit, wait_gone, window_name,
-                    xdotool)
+                    keys, kill, read_config, run_checks, screenshot, terminate, wait_exit, wait_gone,
+                    window_name, xdotool)
 
 PROGRAM = sys.argv[1]
 APP = os.path.basename(PROGRAM)
@@ -58,15 +57,14 @@ class Session:
         self.before = read_config(self.rcfile, SECTION)
         self.mtime = os.stat(self.rcfile).st_mtime_ns
         self.proc = subprocess.Popen([PROGRAM], env=environment(home), stderr=subprocess.DEVNULL)
-        self.main = find_window(self.proc.pid)
-        time.sleep(1)
+        self.main = find_window(self.proc.pid, proc=self.proc)
 
     def dialog(self, action, title, sequence, shot=None):
         """Opens the dialog of action, sends the key sequence (strings are
         keys, callables are called with the dialog's window) and checks that
         it closed."""
         activate_menu(self.main, action, pci=IA32)
-        wid = find_window(self.proc.pid, "^%s$" % re.escape(title), timeout=15)
+        wid = find_window(self.proc.pid, "^%s$" % re.escape(title))
         if not check(wid is not None and window_name(wid) == title,
                      "%s opens the window titled %r" % (action, title)):
             return False
@@ -81,14 +79,14 @@ class Session:
                         shots += 1
                         screenshot(wid, os.path.join(SHOTS, "%s-%s-%d.png" % (APP, shot or action, shots)))
                     continue
-                keys(step)
+                keys(step, window=wid)
         gone = wait_gone(self.proc.pid, "^%s$" % re.escape(title))
         return check(gone, "%s closes with its last key" % title)
 
     def finish(self):
         """Ends the program; the keys that changed in its configuration file."""
-        self.proc.send_signal(signal.SIGTERM)
-        rc = wait_exit(self.proc, 60)
+        terminate(self.proc)
+        rc = wait_exit(self.proc)
         if not check(rc == 0, "the program ends with status 0 (got %r)" % rc):
             kill(self.proc)
         return config_changes(self.before, read_config(self.rcfile, SECTION))
@@ -107,10 +105,9 @@ def expect(changes, table, what):
 def first_start(home):
     os.makedirs(home)
     proc = subprocess.Popen([PROGRAM], env=environment(home), stderr=subprocess.DEVNULL)
-    check(find_window(proc.pid) is not None, "the main window appears")
-    time.sleep(1)
-    proc.send_signal(signal.SIGTERM)
-    check(wait_exit(proc, 60) == 0, "the first start writes the configuration file")
+    check(find_window(proc.pid, proc=proc) is not None, "the main window appears")
+    terminate(proc)
+    check(wait_exit(proc) == 0, "the first start writes the configuration file")
 
 
 def click(x, y):
@@ -124,9 +121,8 @@ def click(x, y):
 def typed(text):
     """Text typed into the entry that has the focus, replacing its text."""
     def step(wid):
-        keys("ctrl+a")
-        xdotool("type", "--delay", "50", text)
-        time.sleep(0.3)
+        keys("ctrl+a", window=wid)
+        keys(("type", text, 50), window=wid, delay=0.3)
     return step
 
 

@@ -9,14 +9,13 @@ sector of the key test (1024 bytes), the IPA Gothic TrueType font."""
 
 import os
 import re
-import signal
 import stat
 import struct
 import subprocess
 import sys
-import time
 
-from guilib import check, ended, environment, launch, pixels, run_checks, window_name, xdotool
+from guilib import (check, ended, environment, keys, launch, open_menu, pixels, run_checks, size,
+                    terminate, wait_for, window_name, xdotool)
 
 PROGRAM, BOOTSECTOR, FONT = sys.argv[1], sys.argv[2], sys.argv[3]
 APP = os.path.basename(PROGRAM)
@@ -27,16 +26,16 @@ def run(args, env, timeout=60):
     return subprocess.run([PROGRAM] + args, env=env, capture_output=True, text=True, timeout=timeout)
 
 
-def geometry(wid):
-    """Width and height of the window, as xwininfo reports them."""
-    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
-    return (int(re.search(r"Width: (\d+)", out).group(1)), int(re.search(r"Height: (\d+)", out).group(1)))
-
-
 def drawing_area(wid):
     """The drawing area fills the window below the menu bar."""
-    w, h = geometry(wid)
+    w, h = size(wid)
     return w, h, h - 400
+
+
+def framed(wid):
+    """Whether the window is the 640 x 400 drawing area below a menu bar."""
+    w, h, menu = drawing_area(wid)
+    return w == 640 and 10 <= menu <= 60
 
 
 def screenshot(wid, path, top):
@@ -103,11 +102,11 @@ def first_start(tmp):
     for folder in (conf, os.path.join(conf, "sav")):
         mode = os.stat(folder).st_mode if os.path.isdir(folder) else 0
         check(stat.S_ISDIR(mode) and stat.S_IMODE(mode) == 0o700, "%s made with mode 0700" % folder)
-    time.sleep(2)
+    wait_for(lambda: framed(wid))
     w, h, menu = drawing_area(wid)
     check(w == 640 and 10 <= menu <= 60, "window of 640 x 400 below a menu bar (got %d x %d)" % (w, h))
-    proc.send_signal(signal.SIGTERM)
-    rc = ended(proc, 60)
+    terminate(proc)
+    rc = ended(proc)
     check(rc == 0, "SIGTERM ends the program with status 0 (got %r)" % rc)
     rcfile = os.path.join(conf, APP + "rc")
     text = open(rcfile, encoding="utf-8").read() if os.path.exists(rcfile) else ""
@@ -168,36 +167,36 @@ def key_and_sound(tmp, home):
     proc, wid = launch([PROGRAM, disk], environment(home, audio), "the main window appears with a disk")
     if wid is None:
         return
-    time.sleep(1)
+    wait_for(lambda: framed(wid))
     _, _, top = drawing_area(wid)
-    check(window_name(wid) == TITLE + "  FDD1:キー.d88", "the caption names the inserted image")
+    caption = TITLE + "  FDD1:キー.d88"
+    check(wait_for(lambda: window_name(wid) == caption), "the caption names the inserted image")
 
     # the prompt of the boot sector appears in the first text row
-    end = time.time() + 60
-    shown = 0
-    while time.time() < end and not shown:
-        time.sleep(1)
-        w, h, px = screenshot(wid, os.path.join(tmp, "boot.png"), top)
-        shown = lit(px, w, 0, 0, 40, 16) and lit(px, w, 0, 32, 8 * 13, 48)
-    check(shown > 0, "the guest's text is on the screen")
-    glyph_rows(px, w)
+    picture = None
 
-    time.sleep(1)
-    data = open(audio, "rb").read() if os.path.exists(audio) else b""
-    check(len(data) > 0 and any(data), "the beeper's samples reach the host output")
+    def prompt():
+        nonlocal picture
+        picture = screenshot(wid, os.path.join(tmp, "boot.png"), top)
+        w, h, px = picture
+        return lit(px, w, 0, 0, 40, 16) and lit(px, w, 0, 32, 8 * 13, 48)
+    check(wait_for(prompt, interval=1), "the guest's text is on the screen")
+    glyph_rows(picture[2], picture[0])
+
+    def sound():
+        data = open(audio, "rb").read() if os.path.exists(audio) else b""
+        return len(data) > 0 and any(data)
+    check(wait_for(sound), "the beeper's samples reach the host output")
 
     _, _, before = screenshot(wid, os.path.join(tmp, "before.png"), top)
     xdotool("key", "--window", wid, "b")
-    echoed = 0
-    end = time.time() + 20
-    while time.time() < end and not echoed:
-        time.sleep(0.5)
+    def echoed():
         w, h, after = screenshot(wid, os.path.join(tmp, "after.png"), top)
-        echoed = sum(1 for i in range(0, 16 * 640 * 3) if after[16 * 640 * 3 + i] != before[16 * 640 * 3 + i])
-    check(echoed > 0, "a typed key reaches the guest and is echoed")
+        return sum(1 for i in range(0, 16 * 640 * 3) if after[16 * 640 * 3 + i] != before[16 * 640 * 3 + i])
+    check(wait_for(echoed, interval=0.5), "a typed key reaches the guest and is echoed")
 
     xdotool("key", "--window", wid, "a")
-    rc = ended(proc, 30)
+    rc = ended(proc)
     check(rc == 0, "the A key makes the guest power off; status 0 (got %r)" % rc)
     check(drawn_without, "the first start made font.tmp without a TrueType font")
     font_bitmap(conf)
@@ -249,39 +248,33 @@ def menu_exit(home):
     proc, wid = launch([PROGRAM], environment(home), "the main window appears again")
     if wid is None:
         return
-    check(not any(os.path.exists(p) for p in leftovers),
+    check(wait_for(lambda: not any(os.path.exists(p) for p in leftovers)),
           "the start removes what killed saves of the state files left")
     mhz = None
-    end = time.time() + 30
-    while time.time() < end and mhz is None:
-        time.sleep(1)
+
+    def at_clock():
+        nonlocal mhz
         m = re.search(r" - +(\d+)\.(\d{3})MHz$", window_name(wid))
         if m:
             mhz = int(m.group(1)) * 1000 + int(m.group(2))
-    check(mhz is not None and abs(mhz - clock / 1000) <= clock / 1000 * 0.1,
+        return mhz is not None and abs(mhz - clock / 1000) <= clock / 1000 * 0.1
+    # a loaded host can hold the machine back for a while: the speed it reaches counts
+    check(wait_for(at_clock, interval=1),
           "the caption shows the machine at its clock of %.3f MHz (got %s kHz)" % (clock / 1e6, mhz))
 
     # F11 set to switch screens: the window fills the screen and comes back
-    window = geometry(wid)
+    window = size(wid)
     xdotool("key", "--window", wid, "F11")
-    time.sleep(2)
-    check(geometry(wid) == (1280, 1024), "F11 switches to full screen (got %s)" % (geometry(wid),))
+    check(wait_for(lambda: size(wid) == (1280, 1024)), "F11 switches to full screen (got %s)" % (size(wid),))
     xdotool("key", "--window", wid, "F11")
-    time.sleep(2)
-    check(geometry(wid) == window, "F11 again returns to the window (got %s)" % (geometry(wid),))
+    check(wait_for(lambda: size(wid) == window), "F11 again returns to the window (got %s)" % (size(wid),))
     # Screen (the fifth menu) > Disp Vsync, its sixth item: a toggle kept on exit
-    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(1)
-    for key in ["Right"] * 4 + ["Down"] * 6 + ["Return"]:
-        xdotool("key", key)
-        time.sleep(0.2)
-    time.sleep(1)
+    open_menu(wid, 4)
+    keys(*(["Down"] * 6 + ["Return"]), delay=0.2)
     # open "Emulate" (the first menu) and pick its last item, "Exit"
-    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(1)
-    xdotool("key", "Up")
-    xdotool("key", "Return")
-    rc = ended(proc, 30)
+    open_menu(wid)
+    keys("Up", "Return")
+    rc = ended(proc)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
         return

@@ -1,10 +1,16 @@
 """Helpers of the window tests: starting the program with its own home
 folder, finding its windows, driving the menu bar and dialogs with xdotool,
-and reading the configuration file it writes."""
+and reading the configuration file it writes.
+
+On a loaded machine the program answers late, so no step relies on a fixed
+pause: each waits for what it needs (a window shown or gone, the keyboard
+focus, a file written, a picture drawn) up to a generous deadline, and goes
+on as soon as that holds."""
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -12,9 +18,18 @@ import time
 # The failed checks of the running script.
 failures = []
 
+# Where the tests' files go: in memory where the machine has it, as a file
+# the program creates there never waits behind another process's heavy disk
+# writes (on a disk that wait can last half a minute).
+SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+
+# How long a step may take on a loaded machine before it counts as failed;
+# a step that holds sooner goes on at once.
+DEADLINE = 120
+
 
 def check(cond, what):
-    print(("ok: " if cond else "FAILED: ") + what)
+    print(("ok: " if cond else "FAILED: ") + what, flush=True)
     if not cond:
         failures.append(what)
     return cond
@@ -23,7 +38,7 @@ def check(cond, what):
 def run_checks(prefix, body):
     """Calls body with a fresh temporary folder, removed afterwards; the
     script's exit status: 1 when a check failed."""
-    tmp = tempfile.mkdtemp(prefix=prefix)
+    tmp = tempfile.mkdtemp(prefix=prefix, dir=SCRATCH)
     try:
         body(tmp)
     finally:
@@ -32,6 +47,16 @@ def run_checks(prefix, body):
         print("%d check(s) failed" % len(failures))
         return 1
     return 0
+
+
+def wait_for(cond, timeout=DEADLINE, interval=0.2):
+    """The first true value of cond() within timeout seconds, else its last value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = cond()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(interval)
 
 
 def environment(home, audio=None):
@@ -49,37 +74,52 @@ def environment(home, audio=None):
 
 
 def xdotool(*args):
-    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=30)
+    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=60)
 
 
-def find_window(pid, name="Vornhallowmarsh", timeout=60):
-    """A visible window of the process whose title matches name (a regex)."""
-    end = time.time() + timeout
-    while time.time() < end:
-        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name)
-        ids = r.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
+def windows(pid, name=""):
+    """The visible windows of the process whose titles match name (a regex)."""
+    return xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name).stdout.split()
 
 
-def wait_gone(pid, name, timeout=5):
+def find_window(pid, name="Vornhallowmarsh", timeout=DEADLINE, proc=None):
+    """A visible window of the process whose title matches name; None when
+    none appears in time, or as soon as proc has ended."""
+    def found():
+        ids = windows(pid, name)
+        return ids[0] if ids else (proc is not None and proc.poll() is not None)
+    wid = wait_for(found, timeout)
+    return wid if isinstance(wid, str) else None
+
+
+def wait_gone(pid, name, timeout=DEADLINE):
     """True once no visible window of the process has a title matching name."""
-    end = time.time() + timeout
-    while time.time() < end:
-        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name)
-        if not r.stdout.split():
-            return True
-        time.sleep(0.2)
-    return False
+    return wait_for(lambda: not windows(pid, name), timeout)
 
 
 def window_name(wid):
     return xdotool("getwindowname", wid).stdout.rstrip("\n")
 
 
-def wait_exit(proc, timeout):
+def window_pid(wid):
+    return xdotool("getwindowpid", wid).stdout.strip()
+
+
+def geometry(wid):
+    """(x, y, width, height) of a window, its position on the screen."""
+    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True, timeout=60).stdout
+    found = [re.search(label + r": +(-?\d+)", out) for label in
+             ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+    return tuple(int(m.group(1)) for m in found) if all(found) else None
+
+
+def size(wid):
+    """(width, height) of a window."""
+    g = geometry(wid)
+    return g[2:] if g else None
+
+
+def wait_exit(proc, timeout=DEADLINE):
     try:
         return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -93,17 +133,36 @@ def kill(proc):
 
 def launch(args, env, what, **popen):
     """Starts the program and waits for its main window: (process, window);
-    the window None, with the process killed and the check failed, when it
+    the window None, with the process ended and the check failed, when it
     does not appear."""
     proc = subprocess.Popen(args, env=env, **popen)
-    wid = find_window(proc.pid)
+    wid = find_window(proc.pid, proc=proc)
     if not check(wid is not None, what):
+        if proc.poll() is not None:
+            print("the program ended with status %d before its window appeared" % proc.returncode)
         kill(proc)
         return proc, None
     return proc, wid
 
 
-def ended(proc, timeout):
+def catches(proc, signo):
+    """Whether the running process has its own handler for the signal."""
+    try:
+        with open("/proc/%d/status" % proc.pid, encoding="utf-8") as f:
+            mask = next(int(line.split()[1], 16) for line in f if line.startswith("SigCgt:"))
+    except (OSError, StopIteration):
+        return False
+    return bool(mask >> (signo - 1) & 1)
+
+
+def terminate(proc, timeout=DEADLINE):
+    """SIGTERM once the program handles it: it shows its window before it
+    sets up its handler, and a SIGTERM before that would end it at once."""
+    wait_for(lambda: catches(proc, signal.SIGTERM) or proc.poll() is not None, timeout)
+    proc.send_signal(signal.SIGTERM)
+
+
+def ended(proc, timeout=DEADLINE):
     """The exit status once the program ends within timeout; None, with the
     program killed, when it does not."""
     rc = wait_exit(proc, timeout)
@@ -112,10 +171,31 @@ def ended(proc, timeout):
     return rc
 
 
-def keys(*names, delay=0.15):
-    """Key presses sent to the window that has the focus."""
-    for k in names:
-        xdotool("key", k)
+def focused():
+    return xdotool("getwindowfocus").stdout.strip()
+
+
+def focus(wid, timeout=DEADLINE):
+    """Gives the window the keyboard (there is no window manager to do it);
+    True once it has it."""
+    def given():
+        xdotool("mousemove", "--window", wid, "1", "1")
+        xdotool("windowfocus", "--sync", wid)
+        return focused() == wid
+    return wait_for(given, timeout, interval=0.5)
+
+
+def keys(*steps, window=None, delay=0.15):
+    """Key presses, and ("type", text[, delay in ms]) typed, one after
+    another; with window, each once that window has the keyboard, else to
+    whatever has it (an open menu takes them all)."""
+    for step in steps:
+        if window is not None and focused() != window:
+            focus(window)
+        if isinstance(step, tuple):
+            xdotool("type", "--delay", str(step[2] if len(step) > 2 else 5), step[1])
+        else:
+            xdotool("key", step)
         time.sleep(delay)
 
 
@@ -175,16 +255,55 @@ def menu_path(action, pci=True):
     raise KeyError(action)
 
 
+def popups(pid):
+    """The open menus of the process: its visible windows titled with its
+    program name."""
+    with open("/proc/%s/comm" % pid, encoding="utf-8") as f:
+        name = f.read().strip()
+    return windows(pid, "^%s$" % re.escape(name))
+
+
+def open_menu(wid, menu=0, timeout=DEADLINE):
+    """Opens the menu bar's menu number menu: the first by a click, then
+    Right presses. True once the first menu is open; a click that does not
+    open it (its release taken for a second click) is tried again."""
+    pid = window_pid(wid)
+    # a menu still closing would be taken for the new one
+    wait_for(lambda: not popups(pid), timeout)
+    for _ in range(3):
+        xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
+        if wait_for(lambda: popups(pid), timeout):
+            keys(*(["Right"] * menu))
+            return True
+    return False
+
+
+def open_submenu(wid, timeout=DEADLINE):
+    """Right on a menu item with a submenu; True once the submenu is open
+    beside its menu (keys sent before land in the parent menu)."""
+    pid = window_pid(wid)
+    keys("Right")
+    return wait_for(lambda: len(popups(pid)) >= 2, timeout)
+
+
+def handled(wid, timeout=DEADLINE):
+    """Opens and closes the first menu of the main window: once it has shown,
+    the program has handled every event sent before (such as the move of
+    one of its windows, which it keeps only as it handles the event)."""
+    if open_menu(wid, 0, timeout):
+        keys("Escape")
+    return wait_for(lambda: not popups(window_pid(wid)), timeout)
+
+
 def activate_menu(wid, action, pci=True):
     """Opens the menu holding action from the menu bar and activates it."""
     menu, downs = menu_path(action, pci)
-    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(0.5)
-    keys(*(["Right"] * menu + ["Down"] * downs + ["Return"]))
+    open_menu(wid, menu)
+    keys(*(["Down"] * downs + ["Return"]))
 
 
 def screenshot(wid, path):
-    subprocess.run(["import", "-window", wid, path], check=True, timeout=30)
+    subprocess.run(["import", "-window", wid, path], check=True, timeout=180)
 
 
 def pixels(wid, path, crop=None):
@@ -193,13 +312,20 @@ def pixels(wid, path, crop=None):
     screenshot(wid, path)
     cut = ["-crop", crop, "+repage"] if crop else []
     ppm = subprocess.run(["convert", path] + cut + ["-depth", "8", "ppm:-"], capture_output=True,
-                         check=True, timeout=30).stdout
+                         check=True, timeout=60).stdout
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
     return int(m.group(1)), int(m.group(2)), ppm[m.end():]
 
 
-def focus(wid):
-    """Gives the window the keyboard: there is no window manager to do it."""
-    xdotool("mousemove", "--window", wid, "1", "1")
-    xdotool("windowfocus", "--sync", wid)
-    time.sleep(0.3)
+def written(path, good, size=None, head=None, timeout=DEADLINE):
+    """Whether the file comes to be there, of size bytes when size is given,
+    with good(its first head bytes, or all of it) true."""
+    def done():
+        try:
+            if size is not None and os.path.getsize(path) != size:
+                return False
+            with open(path, "rb") as f:
+                return good(f.read() if head is None else f.read(head))
+        except OSError:
+            return False
+    return wait_for(done, timeout)

@@ -12,14 +12,13 @@ Run inside an X server (xvfb-run -a). Arguments: the program, the guest's
 boot sector."""
 
 import os
-import signal
 import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (check, ended, environment, find_window, focus, keys, launch, pixels,  # noqa: E402
-                    run_checks, wait_gone, xdotool)
+from guilib import (check, ended, environment, find_window, keys, launch, open_menu, pixels,  # noqa: E402
+                    run_checks, terminate, wait_for, wait_gone)
 
 PROGRAM, GUEST = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
@@ -52,15 +51,6 @@ def saved_count(path):
     return -1
 
 
-def wait_for(cond, timeout):
-    end = time.time() + timeout
-    while time.time() < end:
-        if cond():
-            return True
-        time.sleep(0.5)
-    return cond()
-
-
 def red(wid, tmp):
     """Whether most of the picture below the menu bar is red."""
     w, h, px = pixels(wid, os.path.join(tmp, "shot.png"))
@@ -80,19 +70,17 @@ SAVE0, LOAD0 = 1, 11     # Down presses in the Stat menu: Save 0-9, a separator,
 
 def stat_menu(wid, downs):
     """Activates an item of Stat, the second menu."""
-    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(0.5)
-    keys(*(["Right"] + ["Down"] * downs + ["Return"]))
+    open_menu(wid, 1)
+    keys(*(["Down"] * downs + ["Return"]))
 
 
-def answer(proc, title, key, timeout=30):
+def answer(proc, title, key):
     """Finds the message box titled title and answers it with key."""
-    wid = find_window(proc.pid, "^%s$" % title, timeout=timeout)
+    wid = find_window(proc.pid, "^%s$" % title)
     if wid is None:
         return False
-    focus(wid)
-    keys(key)
-    return wait_gone(proc.pid, "^%s$" % title, timeout=10)
+    keys(key, window=wid)
+    return wait_gone(proc.pid, "^%s$" % title)
 
 
 def body(tmp):
@@ -123,14 +111,14 @@ def body(tmp):
     proc, wid = launch([PROGRAM, floppy], env, "the main window appears")
     if wid is None:
         return
-    check(wait_for(lambda: count(disk, HDD_RECORD) > 0 and count(floppy, FDD_RECORD) > 0, 60),
+    check(wait_for(lambda: count(disk, HDD_RECORD) > 0 and count(floppy, FDD_RECORD) > 0),
           "the guest writes to the floppy and the IDE disk")
-    check(red(wid, tmp), "the guest's red screen is shown")
+    check(wait_for(lambda: red(wid, tmp), interval=0.5), "the guest's red screen is shown")
     stat_menu(wid, SAVE0)
-    check(wait_for(lambda: os.path.exists(slot), 20), "Save 0 writes %s" % slot)
+    check(wait_for(lambda: os.path.exists(slot)), "Save 0 writes %s" % slot)
     time.sleep(2)
-    proc.send_signal(signal.SIGTERM)
-    check(ended(proc, 60) == 0, "the first run ends with status 0")
+    terminate(proc)
+    check(ended(proc) == 0, "the first run ends with status 0")
     at_save = saved_count(slot)
     first = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))
     check(0 < at_save <= min(first), "the state holds the guest's count (%d, images %s)" % (at_save, first))
@@ -145,12 +133,12 @@ def body(tmp):
     time.sleep(2)
     check(not red(wid, tmp), "without disks the machine does not run the guest")
     stat_menu(wid, LOAD0)
-    check(wait_for(lambda: count(floppy, FDD_RECORD) > first[0] and count(disk, HDD_RECORD) > first[1], 60),
+    check(wait_for(lambda: count(floppy, FDD_RECORD) > first[0] and count(disk, HDD_RECORD) > first[1]),
           "after Load 0 the guest writes to both images again")
-    check(red(wid, tmp), "after Load 0 the guest's screen is back")
+    check(wait_for(lambda: red(wid, tmp), interval=0.5), "after Load 0 the guest's screen is back")
     check(find_window(proc.pid, "^Status Load$", timeout=1) is None, "Load 0 asks nothing and reports nothing")
-    proc.send_signal(signal.SIGTERM)
-    check(ended(proc, 60) == 0, "the second run ends with status 0")
+    terminate(proc)
+    check(ended(proc) == 0, "the second run ends with status 0")
     check(os.path.exists(resume), "the exit with resume on writes %s" % resume)
     second = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))
     check(second[0] > first[0] and second[1] > first[1] and saved_count(resume) >= max(second),
@@ -161,11 +149,11 @@ def body(tmp):
     if wid is None:
         return
     check(find_window(proc.pid, "^Resume$", timeout=5) is None, "the resume state loads without a question")
-    check(wait_for(lambda: count(floppy, FDD_RECORD) > second[0] and count(disk, HDD_RECORD) > second[1], 60),
+    check(wait_for(lambda: count(floppy, FDD_RECORD) > second[0] and count(disk, HDD_RECORD) > second[1]),
           "after the restart the guest goes on writing to both images")
-    check(red(wid, tmp), "after the restart the guest's screen is back")
-    proc.send_signal(signal.SIGTERM)
-    check(ended(proc, 60) == 0, "the third run ends with status 0")
+    check(wait_for(lambda: red(wid, tmp), interval=0.5), "after the restart the guest's screen is back")
+    terminate(proc)
+    check(ended(proc) == 0, "the third run ends with status 0")
 
 
 if __name__ == "__main__":

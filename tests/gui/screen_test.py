@@ -9,13 +9,12 @@ Run inside an X server (xvfb-run -a). Arguments: the program and
 scripts/link-font.sh."""
 
 import os
-import re
 import subprocess
 import sys
 import time
 
-from guilib import (activate_menu, check, ended, environment, find_window, focus, keys, launch,
-                    menu_path, pixels, run_checks, xdotool)
+from guilib import (activate_menu, check, ended, environment, find_window, focus, geometry, keys, launch,
+                    menu_path, open_menu, pixels, run_checks, wait_for, wait_gone, windows, xdotool)
 
 PROGRAM, LINKFONT = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
@@ -23,14 +22,6 @@ PCI = APP == "xvq71zel"
 # the built-in BIOS without a disk: this line in text row 12 from column 22
 NOSYSTEM = "システムディスクをセットしてください"
 W, H = 640, 400
-
-
-def geometry(wid):
-    """Position on the screen and size of a window."""
-    out = xdotool("getwindowgeometry", wid).stdout
-    x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", out).groups())
-    w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
-    return x, y, w, h
 
 
 def drawing_area(wid):
@@ -68,9 +59,8 @@ def cell(px, x0, y0, size=16):
 def other_windows(pid, main):
     """Rectangles (x0, y0, x1, y1) of the program's visible windows other than
     the main window: menus and dialogs."""
-    r = xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "")
     rects = []
-    for wid in r.stdout.split():
+    for wid in windows(pid):
         if wid != main:
             x, y, w, h = geometry(wid)
             rects.append((x, y, x + w, y + h))
@@ -95,15 +85,14 @@ def first_screen(tmp, wid):
     """Waits for the no-system screen; its text must come from the TrueType
     font: the same character twice gives the same cell, different ones
     different cells (the built-in font has one "?" for them all)."""
-    cells = []
-    end = time.time() + 90
-    while time.time() < end:
-        time.sleep(1)
+    px = cells = None
+
+    def shown():
+        nonlocal px, cells
         px = picture(tmp, wid)
         cells = [cell(px, 8 * 22 + 16 * i, 16 * 12) for i in range(len(NOSYSTEM))]
-        if all(any(c) for c in cells):
-            break
-    if not check(cells and all(any(c) for c in cells), "the no-system line is on the screen"):
+        return all(any(c) for c in cells)
+    if not check(wait_for(shown, interval=1), "the no-system line is on the screen"):
         return None
     same = [(i, j) for i in range(len(NOSYSTEM)) for j in range(i + 1, len(NOSYSTEM)) if NOSYSTEM[i] == NOSYSTEM[j]]
     check(all(cells[i] == cells[j] for i, j in same), "a character shown twice is drawn alike twice")
@@ -139,12 +128,21 @@ def debugss_menu(tmp, wid):
     hidden = menubar_extent(tmp, wid)
     activate_menu(wid, "en_dbss", PCI)
     xdotool("mousemove", "--window", wid, "320", "300")
-    time.sleep(1)
-    shown = menubar_extent(tmp, wid)
+    shown = again = None
+
+    def extent_on():
+        nonlocal shown
+        shown = menubar_extent(tmp, wid)
+        return shown >= hidden + 40
+    wait_for(extent_on, interval=0.5)
     activate_menu(wid, "en_dbss", PCI)
     xdotool("mousemove", "--window", wid, "320", "300")
-    time.sleep(1)
-    again = menubar_extent(tmp, wid)
+
+    def extent_off():
+        nonlocal again
+        again = menubar_extent(tmp, wid)
+        return again == hidden
+    wait_for(extent_off, interval=0.5)
     check(shown >= hidden + 40, "Debug snapshot on shows the DebugSS menu (labels end at %d, then %d)" % (hidden, shown))
     check(again == hidden, "Debug snapshot off hides it again (labels end at %d)" % again)
 
@@ -155,52 +153,49 @@ def menu_and_dialog(tmp, proc, wid, ref):
     menu and under the dialog moved across the window comes back at once."""
     origin = drawing_area(wid)
     menu, downs = menu_path("screenopt", PCI)
-    xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(0.5)
-    keys(*(["Right"] * menu))
-    time.sleep(1)
-    menus = [relative(r, origin) for r in other_windows(proc.pid, wid)]
+    open_menu(wid, menu)
     text = (8 * 22, 16 * 12, 8 * 22 + 16 * len(NOSYSTEM), 16 * 13)
-    covers = [r for r in menus if r[0] < text[2] and r[2] > text[0] and r[1] < text[1] and r[3] > text[3]]
-    if not check(len(covers) == 1, "the Screen menu opens over the no-system line (%s)" % menus):
+    menus = covers = None
+
+    def menu_over_text():
+        nonlocal menus, covers
+        menus = [relative(r, origin) for r in other_windows(proc.pid, wid)]
+        covers = [r for r in menus if r[0] < text[2] and r[2] > text[0] and r[1] < text[1] and r[3] > text[3]]
+        return len(covers) == 1
+    if not check(wait_for(menu_over_text), "the Screen menu opens over the no-system line (%s)" % menus):
         keys("Escape", "Escape")
         return
-    open_ = picture(tmp, wid)
+    # what is drawn shows some time after the windows are there
+    open_ = None
+
+    def drawn():
+        nonlocal open_
+        open_ = picture(tmp, wid)
+        return differing(open_, ref, within(covers)) > 0 and differing(open_, ref, outside(covers)) == 0
+    wait_for(drawn, interval=0.5)
     check(differing(open_, ref, within(covers)) > 0, "the menu is drawn over the picture")
     check(differing(open_, ref, outside(covers)) == 0, "beside the open menu the picture is the guest's")
 
     keys(*(["Down"] * downs + ["Return"]))
-    dlg = find_window(proc.pid, "^Screen option$", 20)
+    dlg = find_window(proc.pid, "^Screen option$")
     if not check(dlg is not None, "Screen option... opens its dialog"):
         return
-    time.sleep(1)
+    # the menu goes as the dialog comes
+    wait_for(lambda: len(other_windows(proc.pid, wid)) == 1)
     dialogs = [relative(r, origin) for r in other_windows(proc.pid, wid)]
-    shown = picture(tmp, wid)
-    check(differing(shown, ref, lambda x, y: within(covers)(x, y) and outside(dialogs)(x, y)) == 0,
+    uncovered = lambda x, y: within(covers)(x, y) and outside(dialogs)(x, y)  # noqa: E731
+    check(wait_for(lambda: differing(picture(tmp, wid), ref, uncovered) == 0, interval=0.5),
           "under the closed menu the picture is the guest's while the dialog is open")
 
     # the dialog across the text line, then off the window
     xdotool("windowmove", "--sync", dlg, str(origin[0] + 100), str(origin[1] + 150))
-    time.sleep(1)
-    over = picture(tmp, wid)
-    check(differing(over, ref) > 0, "the dialog moved over the picture covers it")
+    check(wait_for(lambda: differing(picture(tmp, wid), ref) > 0, interval=0.5),
+          "the dialog moved over the picture covers it")
     xdotool("windowmove", "--sync", dlg, str(origin[0] + W + 50), str(origin[1]))
-    time.sleep(1)
-    back = picture(tmp, wid)
-    check(differing(back, ref) == 0, "after the dialog moved away the whole picture is the guest's")
-    focus(dlg)
-    keys("alt+c")
-    check(ended_dialog(proc, dlg), "Cancel closes the dialog")
-
-
-def ended_dialog(proc, dlg, timeout=10):
-    end = time.time() + timeout
-    while time.time() < end:
-        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name", "^Screen option$")
-        if dlg not in r.stdout.split():
-            return True
-        time.sleep(0.2)
-    return False
+    check(wait_for(lambda: differing(picture(tmp, wid), ref) == 0, interval=0.5),
+          "after the dialog moved away the whole picture is the guest's")
+    keys("alt+c", window=dlg)
+    check(wait_gone(proc.pid, "^Screen option$"), "Cancel closes the dialog")
 
 
 def main():
@@ -223,7 +218,7 @@ def main():
             menu_and_dialog(tmp, proc, wid, ref)
         focus(wid)
         activate_menu(wid, "exit", PCI)
-        check(ended(proc, 60) == 0, "Emulate > Exit ends the program")
+        check(ended(proc) == 0, "Emulate > Exit ends the program")
     return run_checks("vq7screen.", body)
 
 

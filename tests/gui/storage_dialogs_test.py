@@ -11,33 +11,21 @@ that receives a screenshot of each dialog."""
 
 import os
 import resource
-import shutil
 import signal
 import struct
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (activate_menu, config_changes, environment, find_window, focus,  # noqa: E402
-                    keys, read_config, screenshot, wait_exit, xdotool)
+from guilib import (activate_menu, check, config_changes, environment, find_window, focus,  # noqa: E402
+                    keys, open_menu, open_submenu, read_config, run_checks, screenshot, wait_for, wait_exit,
+                    wait_gone, windows, written)
 
 PROGRAM, SHOTS = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
 SECTION = "Vornhallowmarzel_IA32" if APP == "xvq71zel" else "Vornhallowmarzel"
 HISTORY = "VQ7 hostdrv"
 PCI = APP == "xvq71zel"
-
-failures = []
-
-
-def check(cond, what):
-    print(("ok: " if cond else "FAILED: ") + what)
-    if not cond:
-        failures.append(what)
-    return cond
-
 
 class Session:
     """One run of the program; filelimit bounds the size of files it writes."""
@@ -48,46 +36,39 @@ class Session:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (filelimit, filelimit))
         self.proc = subprocess.Popen([PROGRAM], env=environment(home), preexec_fn=limit)
-        self.wid = find_window(self.proc.pid)
+        self.wid = find_window(self.proc.pid, proc=self.proc)
 
-    def window(self, name, timeout=20):
-        wid = find_window(self.proc.pid, "^%s$" % name, timeout)
+    def window(self, name):
+        wid = find_window(self.proc.pid, "^%s$" % name)
         if wid:
             focus(wid)
         return wid
 
     def windows(self, name):
-        r = xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^%s$" % name)
-        return r.stdout.split()
+        return windows(self.proc.pid, "^%s$" % name)
 
-    def gone(self, name, timeout=10):
-        end = time.time() + timeout
-        while time.time() < end:
-            if not self.windows(name):
-                return True
-            time.sleep(0.2)
-        return False
+    def others(self, name, known):
+        """Windows titled name that are not among known, once there are any."""
+        return wait_for(lambda: [w for w in self.windows(name) if w not in known])
+
+    def gone(self, name):
+        return wait_gone(self.proc.pid, "^%s$" % name)
 
     def quit(self):
         """Emulate > Exit: the configuration file is written if anything changed."""
         if self.wid:
             focus(self.wid)
             activate_menu(self.wid, "exit", PCI)
-        rc = wait_exit(self.proc, 60)
+        rc = wait_exit(self.proc)
         if rc is None:
             self.proc.kill()
             self.proc.wait()
         return rc
 
 
-def send(steps):
-    """Key names pressed, and ("type", text) typed, one after another."""
-    for k in steps:
-        if isinstance(k, tuple):
-            xdotool("type", "--delay", "5", k[1])
-        else:
-            keys(k)
-        time.sleep(0.2)
+def send(window, steps):
+    """Key names pressed, and ("type", text) typed, one after another into window."""
+    keys(*steps, window=window, delay=0.35)
 
 
 def shot(wid, name):
@@ -146,7 +127,7 @@ def hostdrv_cases(home, rcfile, share, newshare):
             continue
         if name:
             shot(dlg, name)
-        send(typed)
+        send(dlg, typed)
         check(s.gone("Hostdrv option"), "host drive, %s: the dialog closes" % what)
         check(s.quit() == 0, "host drive, %s: the program ends" % what)
         after = snapshot(rcfile)
@@ -166,19 +147,17 @@ def hostdrv_cases(home, rcfile, share, newshare):
     activate_menu(s.wid, "hostdrvopt", PCI)
     dlg = s.window("Hostdrv option")
     if check(dlg is not None, "host drive, long folder: the dialog opens"):
-        send(["Tab", "End", ("type", "bcdef"), "alt+o"])
-        time.sleep(1)
-        boxes = s.windows("Hostdrv option")
-        check(len(boxes) == 2, "host drive, long folder: OK shows a message box over the dialog")
-        if len(boxes) == 2:
-            box = [w for w in boxes if w != dlg][0]
-            shot(box, "hostdrv_toolong")
-            focus(box)
+        send(dlg, ["Tab", "End", ("type", "bcdef"), "alt+o"])
+        boxes = s.others("Hostdrv option", [dlg])
+        check(len(boxes) == 1 and len(s.windows("Hostdrv option")) == 2,
+              "host drive, long folder: OK shows a message box over the dialog")
+        if boxes:
+            shot(boxes[0], "hostdrv_toolong")
+            focus(boxes[0])
             keys("Return")
-        time.sleep(0.5)
-        check(len(s.windows("Hostdrv option")) == 1, "host drive, long folder: the dialog stays open")
-        focus(dlg)
-        keys("alt+c")
+        check(wait_for(lambda: s.windows("Hostdrv option") == [dlg]),
+              "host drive, long folder: the dialog stays open")
+        send(dlg, ["alt+c"])
     check(s.quit() == 0, "host drive, long folder: the program ends")
     check(snapshot(rcfile)[0] == before[0], "host drive, long folder: the configuration file is untouched")
 
@@ -188,11 +167,9 @@ def hostdrv_cases(home, rcfile, share, newshare):
 def open_newdisk(s, hard):
     """Emulate > New disk > Floppy / Hard disk image..."""
     focus(s.wid)
-    xdotool("mousemove", "--window", s.wid, "20", "8", "click", "1")
-    time.sleep(0.5)
-    keys("Down", "Down", "Down", "Right")
-    # the submenu opens after a delay; keys sent before it land in the parent menu
-    time.sleep(1.0)
+    open_menu(s.wid)
+    keys("Down", "Down", "Down")
+    open_submenu(s.wid)
     keys(*(["Down"] if hard else []), "Return")
 
 
@@ -201,7 +178,7 @@ def choose_name(s, hard, path):
     chooser = s.window(title)
     if chooser is None:
         return False
-    send(["ctrl+a", ("type", path), "Return"])
+    send(chooser, ["ctrl+a", ("type", path), "Return"])
     return s.gone(title)
 
 
@@ -215,8 +192,12 @@ def newdisk_run(s, hard, path, steps, dialog, shotname=None):
         return False
     if shotname:
         shot(dlg, shotname)
-    send(steps)
-    return True
+    send(dlg, steps)
+    return dlg
+
+
+def file_size(path):
+    return os.path.getsize(path) if os.path.exists(path) else -1
 
 
 def d88_header(label, disktype):
@@ -229,25 +210,23 @@ def refused(s, path, size, shotname, keep=False):
     again with an empty entry; Cancel ends it unless keep."""
     HD = "Create new hard disk image"
     name = os.path.basename(path)
-    ok = newdisk_run(s, True, path, [("type", size)], HD)
+    dlg = newdisk_run(s, True, path, [("type", size)], HD)
     dialogs = s.windows(HD)
-    send(["alt+o"])
-    time.sleep(1)
-    boxes = [w for w in s.windows(HD) if w not in dialogs]
-    check(ok and len(dialogs) == 1 and len(boxes) == 1,
+    send(dlg, ["alt+o"])
+    boxes = s.others(HD, dialogs) if dlg else []
+    check(dlg and len(dialogs) == 1 and len(boxes) == 1,
           "new hard disk %s: %s MB brings a message over the size dialog" % (name, size))
     if boxes:
         if shotname:
             shot(boxes[0], shotname)
         focus(boxes[0])
         keys("Return")
-        time.sleep(0.5)
-        focus(dialogs[0])
-    check(len(s.windows(HD)) == 1 and not os.path.exists(path),
+    check(wait_for(lambda: s.windows(HD) == [dlg]) and not os.path.exists(path),
           "new hard disk %s: after the message the size is asked again, nothing is created" % name)
     if not keep:
-        send(["alt+c"])
+        send(dlg, ["alt+c"])
         check(s.gone(HD) and not os.path.exists(path), "new hard disk %s: Cancel creates nothing" % name)
+    return dlg
 
 
 def newdisk_cases(home, rcfile, disks):
@@ -256,25 +235,25 @@ def newdisk_cases(home, rcfile, disks):
     before = snapshot(rcfile)
     s = Session(home)
 
-    # floppies: the extension chooses the kind; D88 asks for label and type
+    # floppies: the extension chooses the kind; D88 asks for label and type.
+    # Each image is written after its dialog has gone: its checks wait for it.
     path = os.path.join(disks, "game.D98")
     ok = newdisk_run(s, False, path, [("type", "VQ7DISK"), "alt+o"], FD, "newdisk_floppy")
     check(ok and s.gone(FD), "new floppy: the dialog %r opens and OK closes it" % FD)
-    data = open(path, "rb").read() if os.path.exists(path) else b""
-    check(data == d88_header("VQ7DISK", 0x20), "new floppy game.D98: an empty 2HD D88 image labelled VQ7DISK")
+    check(written(path, lambda data: data == d88_header("VQ7DISK", 0x20)),
+          "new floppy game.D98: an empty 2HD D88 image labelled VQ7DISK")
 
     # the label takes 16 characters at most; with 1.44 MB drives on, three types
     path = os.path.join(disks, "label.d88")
     ok = newdisk_run(s, False, path, [("type", "ABCDEFGHIJKLMNOPQ"), "alt+o"], FD, "newdisk_floppy144")
     check(ok and s.gone(FD), "new floppy label.d88: OK closes the dialog")
-    data = open(path, "rb").read() if os.path.exists(path) else b""
-    check(data == d88_header("ABCDEFGHIJKLMNOP", 0x20), "new floppy label.d88: a 17th label character is refused")
+    check(written(path, lambda data: data == d88_header("ABCDEFGHIJKLMNOP", 0x20)),
+          "new floppy label.d88: a 17th label character is refused")
 
     path = os.path.join(disks, "raw.hd4")
     open_newdisk(s, False)
     check(choose_name(s, False, path), "new floppy raw.hd4: the chooser accepts the name")
-    time.sleep(1)
-    check(os.path.exists(path) and open(path, "rb").read() == bytes(1474560),
+    check(written(path, lambda data: data == bytes(1474560)) and not s.windows(FD),
           "new floppy raw.hd4: 1,474,560 zero bytes without a dialog")
 
     ok = newdisk_run(s, False, os.path.join(disks, "raw2"), ["alt+c"], FD)
@@ -286,11 +265,10 @@ def newdisk_cases(home, rcfile, disks):
     path = os.path.join(disks, "work.nhd")
     ok = newdisk_run(s, True, os.path.join(disks, "work"), [("type", "20"), "alt+o"], HD, "newdisk_hard")
     check(ok and s.gone(HD), "new hard disk work: the size dialog %r opens and OK closes it" % HD)
-    size = os.path.getsize(path) if os.path.exists(path) else -1
-    head = open(path, "rb").read(512) if size > 0 else b""
     # 20 MB of 15 x 20 cylinders, 8 heads, 17 sectors of 512 bytes after a 512-byte header
-    check(size == 512 + 20 * 15 * 8 * 17 * 512 and head.startswith(b"T98HDDIMAGE.R0\0"),
-          "new hard disk work.nhd: NHD header and 20 MB of sectors (got %d bytes)" % size)
+    size = 512 + 20 * 15 * 8 * 17 * 512
+    check(written(path, lambda head: head.startswith(b"T98HDDIMAGE.R0\0"), size, 512),
+          "new hard disk work.nhd: NHD header and 20 MB of sectors (got %d bytes)" % file_size(path))
 
     # sizes up to the kind's limit are taken (the geometry table gives the
     # cylinders), one beyond it is refused with a message
@@ -298,29 +276,27 @@ def newdisk_cases(home, rcfile, disks):
                                                 ("a8000.nhd", 8000, 8000 * 255 // 126, 16, 63)):
         path = os.path.join(disks, name)
         ok = newdisk_run(s, True, path, [("type", str(mb)), "alt+o"], HD)
-        check(ok and s.gone(HD, 60), "new hard disk %s: %d MB closes the dialog" % (name, mb))
-        size = os.path.getsize(path) if os.path.exists(path) else -1
-        head = open(path, "rb").read(286) if size > 0 else b""
-        check(size == 512 + cylinders * heads * sectors * 512 and
-              head[276:284] == struct.pack("<IHH", cylinders, heads, sectors),
+        check(ok and s.gone(HD), "new hard disk %s: %d MB closes the dialog" % (name, mb))
+        check(written(path, lambda head: head[276:284] == struct.pack("<IHH", cylinders, heads, sectors),
+                      512 + cylinders * heads * sectors * 512, 286),
               "new hard disk %s: %d cylinders, %d heads, %d sectors (got %d bytes)" % (name, cylinders, heads,
-                                                                                     sectors, size))
+                                                                                     sectors, file_size(path)))
         if os.path.exists(path):
             os.remove(path)
     refused(s, os.path.join(disks, "a8001.nhd"), "8001", "newdisk_nhd_refused")
 
     path = os.path.join(disks, "t.thd")
-    refused(s, path, "511", None, keep=True)
-    send(["ctrl+a", ("type", "256"), "alt+o"])
+    dlg = refused(s, path, "511", None, keep=True)
+    send(dlg, ["ctrl+a", ("type", "256"), "alt+o"])
     check(s.gone(HD), "new hard disk t.thd: 256 MB closes the dialog")
-    data = open(path, "rb").read(2) if os.path.exists(path) else b""
-    check(data == struct.pack("<H", 256 * 512 // 33), "new hard disk t.thd: 3971 cylinders in the header")
+    check(written(path, lambda head: head == struct.pack("<H", 256 * 512 // 33), None, 2),
+          "new hard disk t.thd: 3971 cylinders in the header")
 
     path = os.path.join(disks, "h.hdi")
     ok = newdisk_run(s, True, path, ["alt+o"], HD, "newdisk_hdi")
     check(ok and s.gone(HD), "new hard disk h.hdi: the size choice opens and OK closes it")
-    size = os.path.getsize(path) if os.path.exists(path) else -1
-    check(size == 4096 + 153 * 4 * 33 * 256, "new hard disk h.hdi: the 5 MB SASI geometry (got %d bytes)" % size)
+    check(written(path, lambda head: True, 4096 + 153 * 4 * 33 * 256, 0),
+          "new hard disk h.hdi: the 5 MB SASI geometry (got %d bytes)" % file_size(path))
 
     path = os.path.join(disks, "c.hdn")
     ok = newdisk_run(s, True, path, [("type", "3"), "alt+c"], HD, "newdisk_hdn")
@@ -332,12 +308,9 @@ def newdisk_cases(home, rcfile, disks):
     # a write that fails part way: the partial file goes and a message box says so
     s = Session(home, filelimit=2 * 1024 * 1024)
     path = os.path.join(disks, "big.nhd")
-    ok = newdisk_run(s, True, path, [("type", "20"), "alt+o"], HD)
-    box = None
-    if ok:
-        time.sleep(1)
-        boxes = s.windows(HD)
-        box = boxes[0] if boxes else None
+    dlg = newdisk_run(s, True, path, [("type", "20"), "alt+o"], HD)
+    boxes = s.others(HD, [dlg]) if dlg else []
+    box = boxes[0] if boxes else None
     if check(box is not None, "new hard disk big.nhd beyond the file-size limit: a message box appears"):
         shot(box, "newdisk_failed")
         focus(box)
@@ -348,8 +321,8 @@ def newdisk_cases(home, rcfile, disks):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="vq7guistor.")
-    try:
+
+    def body(tmp):
         home = os.path.join(tmp, "home")
         share = os.path.join(tmp, "share")
         disks = os.path.join(tmp, "disks")
@@ -359,12 +332,7 @@ def main():
         if check(os.path.exists(rcfile), "the configuration file is written"):
             hostdrv_cases(home, rcfile, share, os.path.join(tmp, "share2"))
             newdisk_cases(home, rcfile, disks)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return run_checks("vq7guistor.", body)
 
 
 if __name__ == "__main__":

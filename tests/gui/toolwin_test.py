@@ -8,14 +8,11 @@ Run inside an X server (xvfb-run -a). Arguments: the program, the boot
 sector of the key test (1024 bytes), the IPA Gothic TrueType font."""
 
 import os
-import re
-import subprocess
 import sys
-import time
 
 import gui_test as g
 import guilib
-from guilib import check
+from guilib import check, wait_for
 
 PROGRAM, BOOTSECTOR = g.PROGRAM, g.BOOTSECTOR
 APP = g.APP
@@ -25,17 +22,16 @@ SOFTKBD_POS = (660, 880)
 
 
 def tool_window(pid, name):
-    return guilib.find_window(pid, "^%s$" % name, timeout=20)
+    return guilib.find_window(pid, "^%s$" % name)
 
 
 def gone(pid, name):
-    return guilib.wait_gone(pid, "^%s$" % name, timeout=10)
+    return guilib.wait_gone(pid, "^%s$" % name)
 
 
 def position(wid):
-    out = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
-    return (int(re.search(r"Absolute upper-left X: +(-?\d+)", out).group(1)),
-            int(re.search(r"Absolute upper-left Y: +(-?\d+)", out).group(1)))
+    g = guilib.geometry(wid)
+    return g[:2] if g else None
 
 
 def rgb(px, w, x, y):
@@ -45,7 +41,6 @@ def rgb(px, w, x, y):
 
 def other_menu(wid, action):
     guilib.activate_menu(wid, action)
-    time.sleep(1)
 
 
 def keyboard_row(px, w):
@@ -69,34 +64,42 @@ def open_and_use(tmp, home, disk):
     proc, wid = guilib.launch([PROGRAM, disk], guilib.environment(home), "the main window appears")
     if wid is None:
         return
-    time.sleep(1)
+    wait_for(lambda: g.framed(wid))
     _, _, top = g.drawing_area(wid)
-    end = time.time() + 60
-    shown = 0
-    while time.time() < end and not shown:
-        time.sleep(1)
+
+    def prompt():
         w, h, px = g.screenshot(wid, os.path.join(tmp, "boot.png"), top)
-        shown = g.lit(px, w, 0, 0, 40, 16)
-    check(shown > 0, "the guest waits for a key")
+        return g.lit(px, w, 0, 0, 40, 16)
+    check(wait_for(prompt, interval=1), "the guest waits for a key")
 
     other_menu(wid, "keydisplay")
     kid = tool_window(proc.pid, "Key Display")
     if check(kid is not None, "Other > Key display opens the key display"):
-        kw, kh = g.geometry(kid)
+        kw, kh = guilib.size(kid)
         check(kw == 301 and (kh - 1) % 14 == 0 and 1 <= (kh - 1) // 14 <= 64,
               "the key display is 301 pixels wide, 14 per row and one more high (got %d x %d)" % (kw, kh))
-        guilib.xdotool("windowmove", kid, str(KEYDISP_POS[0]), str(KEYDISP_POS[1]))
-        time.sleep(1)
-        w, h, px = guilib.pixels(kid, os.path.join(tmp, "keydisp.png"))
-        check(w == kw and keyboard_row(px, w) == 0, "the key display shows its keyboards")
+        guilib.xdotool("windowmove", "--sync", kid, str(KEYDISP_POS[0]), str(KEYDISP_POS[1]))
+
+        def drawn():
+            w, h, px = guilib.pixels(kid, os.path.join(tmp, "keydisp.png"))
+            return w == kw and keyboard_row(px, w) == 0
+        check(wait_for(drawn, interval=0.5), "the key display shows its keyboards")
 
     other_menu(wid, "softkeyboard")
     sid = tool_window(proc.pid, "Software Keyboard")
     if check(sid is not None, "Other > Software keyboard opens the software keyboard"):
-        check(g.geometry(sid) == (308, 94), "the software keyboard is 308 x 94 (got %s)" % (g.geometry(sid),))
-        guilib.xdotool("windowmove", sid, str(SOFTKBD_POS[0]), str(SOFTKBD_POS[1]))
-        time.sleep(1)
-        w, h, px = guilib.pixels(sid, os.path.join(tmp, "softkbd.png"))
+        check(guilib.size(sid) == (308, 94), "the software keyboard is 308 x 94 (got %s)" % (guilib.size(sid),))
+        guilib.xdotool("windowmove", "--sync", sid, str(SOFTKBD_POS[0]), str(SOFTKBD_POS[1]))
+        picture = None
+
+        def drawn():
+            nonlocal picture
+            picture = guilib.pixels(sid, os.path.join(tmp, "softkbd.png"))
+            w, h, px = picture
+            colours = {rgb(px, w, x, y) for y in range(h) for x in range(w)}
+            return len(colours) >= 5 and colours <= SOFTKBD_COLOURS
+        wait_for(drawn, interval=0.5)
+        w, h, px = picture
         colours = {rgb(px, w, x, y) for y in range(h) for x in range(w)}
         check(len(colours) >= 5 and colours <= SOFTKBD_COLOURS,
               "the software keyboard is drawn in its palette (%d colours)" % len(colours))
@@ -105,21 +108,21 @@ def open_and_use(tmp, home, disk):
         # the B key (row 3, sixth key): the guest echoes it on its second line
         _, _, before = g.screenshot(wid, os.path.join(tmp, "before.png"), top)
         guilib.xdotool("mousemove", "--window", sid, "98", "70", "click", "1")
-        echoed = 0
-        end = time.time() + 20
-        while time.time() < end and not echoed:
-            time.sleep(0.5)
+
+        def echoed():
             w, h, after = g.screenshot(wid, os.path.join(tmp, "after.png"), top)
-            echoed = sum(1 for i in range(16 * 640 * 3, 32 * 640 * 3) if after[i] != before[i])
-        check(echoed > 0, "a click on a software-keyboard key reaches the guest")
+            return any(after[i] != before[i] for i in range(16 * 640 * 3, 32 * 640 * 3))
+        check(wait_for(echoed, interval=0.5), "a click on a software-keyboard key reaches the guest")
+
+        def lamps():
+            w, h, px = guilib.pixels(sid, os.path.join(tmp, "caps.png"))
+            return rgb(px, w, 6, 0), rgb(px, w, 15, 0)
         # the CAPS key lights the caps lamp
         guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
-        time.sleep(1)
-        w, h, px = guilib.pixels(sid, os.path.join(tmp, "caps.png"))
-        check(rgb(px, w, 6, 0) == 0x118811 and rgb(px, w, 15, 0) == 0x303030,
+        check(wait_for(lambda: lamps() == (0x118811, 0x303030), interval=0.5),
               "the caps lamp lights after the CAPS key")
         guilib.xdotool("mousemove", "--window", sid, "20", "55", "click", "1")
-        time.sleep(0.5)
+        wait_for(lambda: lamps()[0] == 0x303030, interval=0.5)
 
     if sid is not None:
         other_menu(wid, "softkeyboard")
@@ -128,12 +131,10 @@ def open_and_use(tmp, home, disk):
         other_menu(wid, "keydisplay")
         check(gone(proc.pid, "Key Display"), "Other > Key display again closes it")
 
-    # Emulate > Exit
-    guilib.xdotool("mousemove", "--window", wid, "20", "8", "click", "1")
-    time.sleep(1)
-    guilib.xdotool("key", "Up")
-    guilib.xdotool("key", "Return")
-    rc = guilib.ended(proc, 30)
+    # Emulate > Exit: the program has handled the moves before
+    guilib.open_menu(wid)
+    guilib.keys("Up", "Return")
+    rc = guilib.ended(proc)
     check(rc == 0, "Exit from the menu ends the program with status 0 (got %r)" % rc)
     if rc is None:
         return
@@ -148,7 +149,6 @@ def reopen(home, disk):
     proc, wid = guilib.launch([PROGRAM, disk], guilib.environment(home), "the main window appears again")
     if wid is None:
         return
-    time.sleep(2)
     other_menu(wid, "keydisplay")
     kid = tool_window(proc.pid, "Key Display")
     if check(kid is not None, "the key display opens again"):
@@ -158,8 +158,8 @@ def reopen(home, disk):
     if check(sid is not None, "the software keyboard opens again"):
         check(position(sid) == SOFTKBD_POS,
               "the software keyboard opens at %s (got %s)" % (SOFTKBD_POS, position(sid)))
-    proc.send_signal(15)
-    rc = guilib.ended(proc, 60)
+    guilib.terminate(proc)
+    rc = guilib.ended(proc)
     check(rc == 0, "SIGTERM with the tool windows open ends with status 0 (got %r)" % rc)
 
 

@@ -12,13 +12,12 @@ Run inside an X server (xvfb-run -a). Arguments: the program (the IA-32
 one: the guest uses 32-bit registers), the guest boot sector (1024 bytes)."""
 
 import os
-import re
 import subprocess
 import sys
 import time
 
 import guilib
-from guilib import check
+from guilib import check, geometry, size, wait_for
 
 PROGRAM, BOOTSECTOR = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
@@ -28,23 +27,6 @@ WABTITLE = "^Window Accelerator$"
 
 START_POS = (200, 150)
 MOVED_POS = (312, 226)
-
-def geometry(wid):
-    """(x, y, width, height) of a window."""
-    out = guilib.xdotool("getwindowgeometry", wid).stdout
-    m = re.search(r"Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+)", out, re.S)
-    return tuple(int(v) for v in m.groups()) if m else None
-
-
-def wait_size(wid, size, timeout=120):
-    end = time.time() + timeout
-    while time.time() < end:
-        g = geometry(wid)
-        if g is not None and g[2:] == size:
-            return True
-        time.sleep(0.3)
-    return False
-
 
 # The guest's second picture from the chip's rules: a dark blue background
 # (DAC entry 0), the 640-pitch rectangle of the first mode still in video
@@ -98,8 +80,8 @@ def start(tmp, name, disk, multiwnd, multithread, what):
 
 
 def stop(proc, what):
-    proc.send_signal(15)
-    rc = guilib.ended(proc, 60)
+    guilib.terminate(proc)
+    rc = guilib.ended(proc)
     check(rc == 0, "%s: SIGTERM ends the program with status 0 (got %r)" % (what, rc))
     return rc == 0
 
@@ -109,26 +91,29 @@ def own_window(tmp, disk, multithread):
     proc, wid, rcfile = start(tmp, "multi-" + multithread, disk, "true", multithread, what)
     if wid is None:
         return
-    aid = guilib.find_window(proc.pid, WABTITLE, timeout=60)
+    aid = guilib.find_window(proc.pid, WABTITLE)
     if not check(aid is not None, "%s: a second top-level window appears" % what):
         stop(proc, what)
         return
     check(geometry(aid)[:2] == START_POS,
           "%s: it opens at WindposX/WindposY %s (got %s)" % (what, START_POS, geometry(aid)[:2]))
-    check(wait_size(aid, (1024, 768)), "%s: it follows the guest's picture to 1024 x 768 (got %s)"
-          % (what, geometry(aid)))
+    check(wait_for(lambda: size(aid) == (1024, 768), interval=0.3),
+          "%s: it follows the guest's picture to 1024 x 768 (got %s)" % (what, geometry(aid)))
     wrong = None
-    end = time.time() + 30
-    while time.time() < end and wrong != 0:
-        time.sleep(0.5)
+
+    def shown():
+        nonlocal wrong
         w, h, px = guilib.pixels(aid, os.path.join(tmp, "wab-%s.png" % multithread))
         wrong = wrong_pixels(px) if (w, h) == (1024, 768) else None
+        return wrong == 0
+    wait_for(shown, interval=0.5)
     check(wrong == 0, "%s: it shows the guest's picture (%s pixels differ)" % (what, wrong))
     check(geometry(wid)[2] == 640, "%s: the main window keeps the 640-pixel PC-98 screen (got %s)"
           % (what, geometry(wid)))
 
     guilib.xdotool("windowmove", "--sync", aid, str(MOVED_POS[0]), str(MOVED_POS[1]))
-    time.sleep(1)
+    # the position is kept as the program handles the move
+    guilib.handled(wid)
     if stop(proc, what):
         items = guilib.read_config(rcfile, WABSECTION)
         got = (items.get("WindposX"), items.get("WindposY"))
@@ -142,13 +127,12 @@ def main_window_only(tmp, disk):
     if wid is None:
         return
     # the main window takes the 1024 x 768 picture below its menu bar
-    grown = False
-    end = time.time() + 120
-    while time.time() < end and not grown:
-        time.sleep(0.3)
+    def grown():
         g = geometry(wid)
-        grown = g is not None and g[2] == 1024 and g[3] > 768
-    check(grown, "%s: the guest's picture takes the main window (got %s)" % (what, geometry(wid)))
+        return g is not None and g[2] == 1024 and g[3] > 768
+    check(wait_for(grown, interval=0.3), "%s: the guest's picture takes the main window (got %s)"
+          % (what, geometry(wid)))
+    # a second window would have come with the new size
     time.sleep(1)
     named = guilib.xdotool("search", "--all", "--pid", str(proc.pid), "--name", WABTITLE).stdout.split()
     visible = guilib.xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name", ".").stdout.split()
