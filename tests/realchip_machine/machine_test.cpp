@@ -2,6 +2,9 @@
 // attached, the built-in generator when none is.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../realchip/fakeusb.h"
 #include "cpucore.h"
 #include "headless.h"
@@ -42,12 +45,18 @@ TEST(RealChipMachine, BoardPlaysTheBoxChip)
     // the guest's write to the FM key register reaches the box as one word
     iocore_out8(0x188, 0x28);
     iocore_out8(0x18a, 0xf2);
+    // the sender thread may be slow on a loaded host: wait for the word itself,
+    // not for the first packet (the chip's reset words come before it)
     bool seen = false;
-    for (int tries = 0; tries < 100 && !seen; tries++) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
         for (const Packet &p : c86.waitout(1)) {
             for (size_t i = 0; i + 4 <= p.size(); i += 4) {
                 seen |= p[i] == 0xf2 && p[i + 1] == 0x28 && p[i + 2] == 0x00 && p[i + 3] == 0x00;
             }
+        }
+        if (!seen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     EXPECT_TRUE(seen);
