@@ -40,7 +40,7 @@ BOOL restorable(STFLAGH sfh, const HOSTDRVSTAT &st) {
     char line[sizeof(vq7cfg.hdrvroot) + 96];
     if (st.drive_no >= 26) {
         std::snprintf(line, sizeof(line), "HOSTDRV: drive number %u out of range, the host drive is not restored",
-                      st.drive_no);
+                      static_cast<unsigned>(st.drive_no));
     } else if (!vq7cfg.hdrvenable) {
         std::snprintf(line, sizeof(line), "HOSTDRV: the host drive is switched off, drive %c: is not restored",
                       'A' + st.drive_no);
