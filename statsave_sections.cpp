@@ -1079,8 +1079,10 @@ int check_hdrv(STATSTAGE &st, const STATSECTION &sec)
 
 int load_hdrv(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
 {
-    (void)st;
     (void)sec;
+    // a drive that cannot come back says why with the other findings
+    sf->sfh.err = st.msg;
+    sf->sfh.errlen = static_cast<SINT32>(st.msgsize);
     return hostdrv_sfload(&sf->sfh) ? STATFLAG_FAILURE : 0;
 }
 

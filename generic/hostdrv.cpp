@@ -1,6 +1,7 @@
 #include "generic/hostdrv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -424,7 +425,9 @@ void f_write(INTRST *is) {
         return;
     }
     tagHostDrvHandle *h = sftslot(is);
-    if (!canwrite() || (rd16(is->sft, SFT_OPENMODE) & 3) == 0 || h == nullptr || !(h->mode & HDFMODE_WRITE)) {
+    // a host file DOS cannot address is never changed, however it was opened
+    if (!canwrite() || (rd16(is->sft, SFT_OPENMODE) & 3) == 0 || h == nullptr || !(h->mode & HDFMODE_WRITE) ||
+        hdfs_fits(h->hdl) != SUCCESS) {
         fail(is, ERR_ACCESSDENIED);
         return;
     }
@@ -492,11 +495,12 @@ void f_setattr(INTRST *is) {
         return;
     }
     HDRVPATH hdp;
-    if (iswild(fcbname(is)) || hostdrvs_getrealpath(&hdp, is->filename) != 0) {
+    if (iswild(fcbname(is))) {
         fail(is, ERR_FILENOTFOUND);
         return;
     }
-    fail(is, ERR_ACCESSDENIED);
+    const UINT r = resolve(&hdp, is->filename);
+    fail(is, r != 0 ? r : static_cast<UINT>(ERR_ACCESSDENIED));
 }
 
 void f_getattr(INTRST *is) {
@@ -507,8 +511,11 @@ void f_getattr(INTRST *is) {
     UINT attr;
     if (std::memcmp(fcbname(is), "???????????", 11) == 0 && is->filename[0] == '\0') {
         attr = FILEATTR_DIRECTORY;
-    } else if (iswild(fcbname(is)) || hostdrvs_getrealpath(&hdp, is->filename) != 0) {
+    } else if (iswild(fcbname(is))) {
         fail(is, ERR_FILENOTFOUND);
+        return;
+    } else if (const UINT r = resolve(&hdp, is->filename); r != 0) {
+        fail(is, r);
         return;
     } else {
         attr = hdp.file.attr;
@@ -645,7 +652,7 @@ void f_open(INTRST *is) {
     }
     FILEH fh = hdfs_open(hdp.szPath, access != 0);
     if (fh == nullptr) {
-        fail(is, ERR_FILENOTFOUND);
+        fail(is, errno == EFBIG ? ERR_ACCESSDENIED : ERR_FILENOTFOUND);
         return;
     }
     takeslot(is, slot, fh, access + 1, hdp);
@@ -670,9 +677,13 @@ void f_create(INTRST *is) {
         fail(is, r);
         return;
     }
-    const int slot = canwrite() ? freeslot() : -1;
-    if (slot < 0) {
+    if (!canwrite()) {
         fail(is, ERR_ACCESSDENIED);
+        return;
+    }
+    const int slot = freeslot();
+    if (slot < 0) {
+        fail(is, ERR_NOHANDLESLEFT);
         return;
     }
     FILEH fh = hdfs_create(hdp.szPath);
@@ -827,10 +838,11 @@ void f_extopen(INTRST *is) {
         return;
     }
     const int slot = freeslot();
-    FILEH fh = nullptr;
-    if (slot >= 0) {
-        fh = (cx == 1) ? hdfs_open(hdp.szPath, wantwrite) : hdfs_create(hdp.szPath);
+    if (slot < 0) {
+        fail(is, ERR_NOHANDLESLEFT);
+        return;
     }
+    FILEH fh = (cx == 1) ? hdfs_open(hdp.szPath, wantwrite) : hdfs_create(hdp.szPath);
     if (fh == nullptr) {
         fail(is, ERR_ACCESSDENIED);
         return;

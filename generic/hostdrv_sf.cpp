@@ -1,6 +1,7 @@
 // The host drive's save-state section. Nothing in a state is trusted: open
 // files are found again under the current root with the current rights, or
 // their slots stay free.
+#include <cstdio>
 #include <cstring>
 
 #include "generic/hostdrv.h"
@@ -32,6 +33,29 @@ void clearlists(void) {
     hostdrv.fhdl.clear();
     hostdrv.flist.clear();
     hdfs_unmount();
+}
+
+// The drive can come back as it was saved; else one line says why not.
+BOOL restorable(STFLAGH sfh, const HOSTDRVSTAT &st) {
+    char line[sizeof(vq7cfg.hdrvroot) + 96];
+    if (st.drive_no >= 26) {
+        std::snprintf(line, sizeof(line), "HOSTDRV: drive number %u out of range, the host drive is not restored",
+                      static_cast<unsigned>(st.drive_no));
+    } else if (!vq7cfg.hdrvenable) {
+        std::snprintf(line, sizeof(line), "HOSTDRV: the host drive is switched off, drive %c: is not restored",
+                      'A' + st.drive_no);
+    } else if (vq7cfg.hdrvroot[0] == '\0') {
+        std::snprintf(line, sizeof(line), "HOSTDRV: no shared folder is set, drive %c: is not restored",
+                      'A' + st.drive_no);
+    } else if (hdfs_mount() != SUCCESS) {
+        std::snprintf(line, sizeof(line), "HOSTDRV: the shared folder %.*s %s, drive %c: is not restored",
+                      static_cast<int>(sizeof(vq7cfg.hdrvroot)), vq7cfg.hdrvroot, hdfs_mounterror(),
+                      'A' + st.drive_no);
+    } else {
+        return TRUE;
+    }
+    statflag_seterr(sfh, line);
+    return FALSE;
 }
 
 }  // namespace
@@ -76,7 +100,7 @@ int hostdrv_sfload(STFLAGH sfh) {
         statflag_read(sfh, &st, sizeof(st)) != 0) {
         return -1;
     }
-    const BOOL usable = st.is_mount && st.drive_no < 26 && vq7cfg.hdrvenable && vq7cfg.hdrvroot[0] && hdfs_mount() == SUCCESS;
+    const BOOL usable = st.is_mount && restorable(sfh, st);
     hostdrv.fhdl.resize(head.files);
     for (tagHostDrvHandle &h : hostdrv.fhdl) {
         std::memset(&h, 0, sizeof(h));

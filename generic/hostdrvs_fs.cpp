@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "pccore.h"
 
@@ -16,9 +17,12 @@ namespace {
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
+    // keeps errno: callers read the reason of the failure that closed it
     ~Fd() {
         if (fd_ >= 0) {
+            const int e = errno;
             close(fd_);
+            errno = e;
         }
     }
     Fd(const Fd &) = delete;
@@ -56,6 +60,7 @@ struct ROOT {
     BOOL mounted = FALSE;
     int fd = -1;
     char path[sizeof(vq7cfg.hdrvroot)] = {};
+    const char *why = "";    // the last failed open's reason
 };
 ROOT root;
 
@@ -67,23 +72,66 @@ void closeroot(void) {
     root.path[0] = '\0';
 }
 
+// The absolute path with "." and empty components dropped and ".." taking
+// the component before it, so that the last component is the folder that
+// is opened: "<link>/." or "<link>/../x" would otherwise pass the link
+// check on a name that is not the link.
+std::string lexical(const std::string &path) {
+    std::vector<std::string> comps;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t sep = path.find('/', pos);
+        if (sep == std::string::npos) {
+            sep = path.size();
+        }
+        const std::string comp = path.substr(pos, sep - pos);
+        if (comp == "..") {
+            if (!comps.empty()) {
+                comps.pop_back();
+            }
+        } else if (!comp.empty() && comp != ".") {
+            comps.push_back(comp);
+        }
+        pos = sep + 1;
+    }
+    std::string r;
+    for (const std::string &c : comps) {
+        r += '/';
+        r += c;
+    }
+    return r.empty() ? "/" : r;
+}
+
+const char *whynot(const std::string &name, int err) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0) {
+        return errno == ENOENT ? "does not exist" : strerror(errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return "is a symbolic link";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "is not a folder";
+    }
+    return strerror(err);
+}
+
 BOOL openroot(void) {
     closeroot();
     const char *path = vq7cfg.hdrvroot;
     const size_t len = strnlen(path, sizeof(vq7cfg.hdrvroot));
     if (path[0] != '/' || len >= sizeof(vq7cfg.hdrvroot)) {
+        root.why = "is not an absolute path";
         return FAILURE;
     }
-    // a trailing "/" would have a link followed all the same
-    std::string name(path, len);
-    while (name.size() > 1 && name.back() == '/') {
-        name.pop_back();
-    }
+    const std::string name = lexical(std::string(path, len));
     root.fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (root.fd < 0) {
+        root.why = whynot(name, errno);
         return FAILURE;
     }
     std::memcpy(root.path, path, len + 1);
+    root.why = "";
     return SUCCESS;
 }
 
@@ -137,9 +185,12 @@ BOOL walk(const char *relpath, Fd *dir, std::string *leaf) {
 void fillinfo(const struct stat &st, FLINFO *fli) {
     std::memset(fli, 0, sizeof(*fli));
     fli->caps = FLICAPS_SIZE | FLICAPS_ATTR | FLICAPS_DATE | FLICAPS_TIME;
-    fli->size = static_cast<UINT32>(st.st_size);
+    // DOS cannot address a longer file: shown at the largest size it holds
+    // and read-only, as nothing may write, truncate or set its length
+    const BOOL toolong = st.st_size > static_cast<off_t>(HDFS_MAXSIZE);
+    fli->size = toolong ? HDFS_MAXSIZE : static_cast<UINT32>(st.st_size);
     fli->attr = S_ISDIR(st.st_mode) ? FILEATTR_DIRECTORY : 0;
-    if (!(st.st_mode & S_IWUSR)) {
+    if (!(st.st_mode & S_IWUSR) || toolong) {
         fli->attr |= FILEATTR_READONLY;
     }
     struct tm tm;
@@ -158,22 +209,32 @@ BOOL usable(const struct stat &st) {
     return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode);
 }
 
+// A file longer than DOS can address is never opened for writing (errno
+// EFBIG); a truncating open checks that before it cuts the file.
 FILEH openfile(const char *relpath, int flags) {
     Fd dir;
     std::string leaf;
     if (walk(relpath, &dir, &leaf) != SUCCESS || leaf.empty()) {
         return nullptr;
     }
-    Fd fd(openat(dir.get(), leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
+    Fd fd(openat(dir.get(), leaf.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return nullptr;
+    }
+    const BOOL write = (flags & O_ACCMODE) != O_RDONLY;
+    if (write && st.st_size > static_cast<off_t>(HDFS_MAXSIZE)) {
+        errno = EFBIG;
+        return nullptr;
+    }
+    if ((flags & O_TRUNC) && ftruncate(fd.get(), 0) != 0) {
         return nullptr;
     }
     const int fl = fcntl(fd.get(), F_GETFL);
     if (fl < 0 || fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) < 0) {
         return nullptr;
     }
-    FILEH fh = fdopen(fd.get(), (flags & O_ACCMODE) == O_RDONLY ? "rb" : "rb+");
+    FILEH fh = fdopen(fd.get(), write ? "rb+" : "rb");
     if (fh) {
         fd.release();
     }
@@ -185,6 +246,15 @@ FILEH openfile(const char *relpath, int flags) {
 BOOL hdfs_mount(void) {
     root.mounted = openroot() == SUCCESS;
     return root.mounted ? SUCCESS : FAILURE;
+}
+
+const char *hdfs_mounterror(void) {
+    return root.why;
+}
+
+BOOL hdfs_fits(FILEH fh) {
+    struct stat st;
+    return fstat(fileno(fh), &st) == 0 && st.st_size <= static_cast<off_t>(HDFS_MAXSIZE) ? SUCCESS : FAILURE;
 }
 
 void hdfs_unmount(void) {

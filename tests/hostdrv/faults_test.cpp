@@ -1,5 +1,6 @@
 // Requests that fail: the guest gets DOS's error and no host file changes.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -17,8 +18,8 @@ constexpr UINT ALL_HANDLES = 256;
 
 using HostDrvFaults = HostDrvTest;
 
-// Every host handle in use: a create or a replacing open of an existing
-// file is refused before the file is touched.
+// Every host handle in use: every kind of open is "too many open files",
+// refused before the file is touched.
 TEST_F(HostDrvFaults, NoFreeHandleLeavesFilesAsTheyWere) {
     hostwrite(share("keep.txt"), "precious bytes");
     hostwrite(share("open.txt"), "x");
@@ -36,10 +37,11 @@ TEST_F(HostDrvFaults, NoFreeHandleLeavesFilesAsTheyWere) {
         UINT16 err;
     };
     const CASE cases[] = {
-        {"create over a file", 0x17, 0, "\\KEEP.TXT", 5},
-        {"create a new file", 0x17, 0, "\\NEW.TXT", 5},
-        {"extended open, replace", 0x2E, 0x12, "\\KEEP.TXT", 5},
-        {"extended open, create", 0x2E, 0x10, "\\NEW.TXT", 5},
+        {"create over a file", 0x17, 0, "\\KEEP.TXT", 4},
+        {"create a new file", 0x17, 0, "\\NEW.TXT", 4},
+        {"extended open, replace", 0x2E, 0x12, "\\KEEP.TXT", 4},
+        {"extended open, create", 0x2E, 0x10, "\\NEW.TXT", 4},
+        {"extended open, open", 0x2E, 0x01, "\\KEEP.TXT", 4},
         {"open", 0x16, 0, "\\KEEP.TXT", 4},
     };
     for (const CASE &c : cases) {
@@ -71,7 +73,7 @@ TEST_F(HostDrvFaults, MissingFolderAlongThePathIsPathNotFound) {
         UINT al;
     } ops[] = {
         {"open", 0x16}, {"create", 0x17}, {"make folder", 0x03}, {"delete", 0x13},
-        {"rename", 0x11}, {"extended open", 0x2E},
+        {"rename", 0x11}, {"extended open", 0x2E}, {"get attributes", 0x0F}, {"set attributes", 0x0E},
     };
     for (const char *path : {"\\MISSING\\X.TXT", "\\FILE.TXT\\X.TXT", "\\MISSING\\DEEPER\\X.TXT"}) {
         for (const auto &op : ops) {
@@ -86,6 +88,13 @@ TEST_F(HostDrvFaults, MissingFolderAlongThePathIsPathNotFound) {
     // the target folder of a rename too
     setname("\\FILE.TXT", "\\MISSING\\Y.TXT");
     EXPECT_EQ(call(0x11).ax, 3);
+    // a missing name in a folder that exists is "file not found"
+    for (UINT al : {0x0Fu, 0x0Eu}) {
+        setname("\\NOSUCH.TXT");
+        const HDRVREPLY r = call(al);
+        EXPECT_TRUE(r.cf) << al;
+        EXPECT_EQ(r.ax, 2) << al;
+    }
     EXPECT_EQ(hostread(share("file.txt")), "x");
     EXPECT_EQ(snapshot(share()).size(), 1u);
 }
@@ -132,6 +141,35 @@ TEST_F(HostDrvFaults, RootReplacedByALinkKeepsTheMountedFolder) {
     // so is a link named with a trailing separator
     std::snprintf(vq7cfg.hdrvroot, sizeof(vq7cfg.hdrvroot), "%s/", share().c_str());
     EXPECT_EQ(ask("open_hostdrv"), "ng");
+}
+
+// The root named through a link with "." or "..": the link check is made on
+// the folder that is opened, so none of these spellings mounts, while such
+// spellings of a real folder mount that folder.
+TEST_F(HostDrvFaults, RootSpelledThroughALinkIsRefused) {
+    // the link's target is deep/inner; deep/x is "<link>/../x" to the kernel
+    const std::string deep = tmp.path("deep");
+    std::filesystem::create_directories(deep + "/inner");
+    std::filesystem::create_directories(deep + "/x");
+    const std::string link = tmp.path("link");
+    ASSERT_EQ(symlink((deep + "/inner").c_str(), link.c_str()), 0);
+    hostwrite(share("HERE.TXT"), "here");
+    ASSERT_EQ(mount(0), "ok");
+    ask("close_hostdrv");
+    for (const std::string &root : {link + "/.", link + "/./", link + "/../x", link + "/../link", link + "//."}) {
+        std::snprintf(vq7cfg.hdrvroot, sizeof(vq7cfg.hdrvroot), "%s", root.c_str());
+        EXPECT_EQ(ask("open_hostdrv"), "ng") << root;
+        ask("close_hostdrv");
+    }
+    for (const std::string &root : {share() + "/.", share() + "/./", outside() + "/../share", share() + "//"}) {
+        std::snprintf(vq7cfg.hdrvroot, sizeof(vq7cfg.hdrvroot), "%s", root.c_str());
+        ASSERT_EQ(ask("open_hostdrv"), "ok") << root;
+        setname("\\HERE.TXT");
+        newsft(0);
+        EXPECT_FALSE(call(0x16).cf) << root;
+        call(0x06);
+        ask("close_hostdrv");
+    }
 }
 
 // A new root setting while mounted is opened at the next request, under the
