@@ -231,13 +231,13 @@ UINT16 smpu98_ia(UINT) {
 // The MIDI input packed into the immediate read buffer.
 void packinput(UINT8 b) {
     _SMPU98& s = smpu98;
-    auto put = [&s](UINT16 w) {
-        if (s.native_immbuf_r_len >= 0 && s.native_immbuf_r_len <= 15) {
-            if (s.native_status & SMPU_IMMR_EMPTY) {
-                s.native_status &= ~SMPU_IMMR_EMPTY;
-                s.native_status |= SMPU_IMMR_ARRIVED;
+    auto put = [](UINT16 w) {
+        if (smpu98.native_immbuf_r_len >= 0 && smpu98.native_immbuf_r_len <= 15) {
+            if (smpu98.native_status & SMPU_IMMR_EMPTY) {
+                smpu98.native_status &= ~SMPU_IMMR_EMPTY;
+                smpu98.native_status |= SMPU_IMMR_ARRIVED;
             }
-            s.native_immbuf_r[s.native_immbuf_r_len++] = w;
+            smpu98.native_immbuf_r[smpu98.native_immbuf_r_len++] = w;
         }
     };
     if (s.native_immread_phase[0] == 1) {

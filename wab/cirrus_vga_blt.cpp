@@ -116,8 +116,6 @@ int dst_reach(const CirrusVGAState *s, int width)
     }
 }
 
-constexpr int PATTERN_REACH = 7 * 32 + 31 * 3 + 3;  // the widest pattern read (24 bits, largest skip)
-
 }  // namespace
 
 void cirrus_bitblt_fgcol(CirrusVGAState *s)
