@@ -18,6 +18,7 @@
 #include "cbus/pc9861k.h"
 #include "cbus/smpu98.h"
 #include "diskimage/fddfile.h"
+#include "fdd/diskdrv.h"
 #include "fdd/fdd_mtr.h"
 #include "fdd/sxsi.h"
 #include "generic/hostdrv.h"
@@ -736,10 +737,15 @@ int checkpath(STATSTAGE &st, const STATSECTION &sec, const STATPATH &sp, const c
     return report ? STATFLAG_DISKCHG : 0;
 }
 
-// Reopens only a regular file: the path may have changed since the check.
+// Reopens only a regular file that is there: the path may have changed
+// since the check, and a missing one has had its "not found" line.
 bool reopenable(const STATPATH &sp)
 {
-    return sp.path[0] != '\0' && statflag_pathstate(&sp, "", nullptr, 0) != STATPATH_NOTFILE;
+    if (sp.path[0] == '\0') {
+        return false;
+    }
+    const int state = statflag_pathstate(&sp, "", nullptr, 0);
+    return state == STATPATH_SAME || state == STATPATH_UPDATED;
 }
 
 int save_fdd(SFFILEH *sf, const STATROW *row)
@@ -863,8 +869,12 @@ int load_sxsi(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
             STATPATH sp;
             std::memcpy(&sp, p, sizeof(sp));
             p += sizeof(sp);
-            if (reopenable(sp)) {
-                sxsi_devopen(sxsidrives[i], sp.path);
+            // a hard disk the state brings back is the machine's disk from
+            // now on, as if mounted from the menu: a reset keeps it
+            if (reopenable(sp) && sxsi_devopen(sxsidrives[i], sp.path) == SUCCESS &&
+                sec.data[i] == SXSIDEV_HDD && diskdrv_getsxsi(sxsidrives[i]) != nullptr &&
+                std::strcmp(diskdrv_getsxsi(sxsidrives[i]), sp.path) != 0) {
+                diskdrv_setsxsi(sxsidrives[i], sp.path);
             }
         }
     }

@@ -19,9 +19,11 @@
 #include "statsave.h"
 #include "cpu386/ia32/paging.h"
 #include "diskimage/fddfile.h"
+#include "fdd/sxsi.h"
 #include "io/dmac.h"
 #include "sound/sound.h"
 #include "tests/common/statefile.h"
+#include "tests/ide/hdimage.h"
 #include "tests/statsave/statsave_machine.h"
 
 namespace {
@@ -330,6 +332,32 @@ TEST_F(StateFile, ImagesComeBackFromTheirPaths)
     writebytes(both, join(sf));
     EXPECT_EQ(statsave_check(both.c_str(), buf, sizeof(buf)), STATFLAG_FAILURE);
     EXPECT_EQ(std::string(buf), "FDD2: " + dir + " is not an image file\n");
+}
+
+// A hard disk that only a state brings back becomes the configured one, as a
+// menu mount makes it: a machine reset keeps it, and the configuration file
+// is to be written with it.
+TEST_F(StateFile, HardDiskFromAStateIsKeptByAReset)
+{
+    const std::string disk = dir + "/disk.hdi";
+    writebytes(disk, hdimage::hdi(64, 8, 17, 512));
+    std::snprintf(vq7cfg.sasihdd[0], sizeof(vq7cfg.sasihdd[0]), "%s", disk.c_str());
+    pccore_reset();
+    ASSERT_STREQ(sxsi_getfilename(0), disk.c_str());
+    const std::string withdisk = dir + "/disk.sav";
+    ASSERT_EQ(state_save(withdisk), 0);
+
+    vq7cfg.sasihdd[0][0] = '\0';
+    pccore_reset();
+    ASSERT_EQ(sxsi_getfilename(0), nullptr);
+    sys_updates = 0;
+    EXPECT_EQ(state_load(withdisk), STATFLAG_SUCCESS);
+    EXPECT_STREQ(sxsi_getfilename(0), disk.c_str());
+    EXPECT_STREQ(vq7cfg.sasihdd[0], disk.c_str());
+    EXPECT_EQ(sys_updates & SYS_UPDATECFG, (UINT)SYS_UPDATECFG);
+    pccore_cfgupdate();
+    pccore_reset();
+    EXPECT_STREQ(sxsi_getfilename(0), disk.c_str());
 }
 
 // The beeper's record holds the stream's clock position while its log is
