@@ -236,6 +236,24 @@ TEST_P(StateRestart, RelativeImagesStayTheSavedFoldersOwn)
     EXPECT_TRUE(readbytes(other + "/disk.hdi") == hdd_copy) << "the copy of the hard disk was written";
 }
 
+// A state that holds relative names (as older ones do) loads from the folder
+// they are relative to, and the machine names its images absolutely from then on.
+TEST_P(StateRestart, RelativeNamesInAStateLoadAndBecomeAbsolute)
+{
+    repath(state, "FDD", 0, "boot.hdm");
+    repath(state, "SXSI", 12, "disk.hdi");
+    const std::string again = tmp.path("again.sav");
+    const RUN r = headless(tmp, program + " --load-state '" + state + "' --frames 60 --save-state '" + again + "'",
+                           tmp.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_GT(count(floppy, FDD_RECORD), saved_fdd);
+    EXPECT_GT(count(disk, HDD_RECORD), saved_hdd);
+    const std::string where = std::filesystem::canonical(tmp.dir()).string();
+    EXPECT_EQ(storedpath(again, "FDD", 0), where + "/boot.hdm");
+    EXPECT_EQ(storedpath(again, "SXSI", 12), where + "/disk.hdi");
+}
+
 TEST_P(StateRestart, PathNamingNoFileIsRefused)
 {
     const std::string fifo = tmp.path("fifo");
