@@ -334,30 +334,39 @@ TEST_F(StateFile, ImagesComeBackFromTheirPaths)
     EXPECT_EQ(std::string(buf), "FDD2: " + dir + " is not an image file\n");
 }
 
-// A hard disk that only a state brings back becomes the configured one, as a
-// menu mount makes it: a machine reset keeps it, and the configuration file
-// is to be written with it.
-TEST_F(StateFile, HardDiskFromAStateIsKeptByAReset)
+// A hard disk and a CD-ROM that only a state brings back become the
+// configured ones, as a menu mount makes them: a machine reset keeps them,
+// and the configuration file is to be written with the hard disk.
+TEST_F(StateFile, DisksFromAStateAreKeptByAReset)
 {
     const std::string disk = dir + "/disk.hdi";
     writebytes(disk, hdimage::hdi(64, 8, 17, 512));
+    const std::string disc = dir + "/disc.iso";
+    writebytes(disc, Bytes(16 * 2048, 0x5a));
+    ASSERT_EQ(vq7cfg.idetype[2], SXSIDEV_CDROM);
     std::snprintf(vq7cfg.sasihdd[0], sizeof(vq7cfg.sasihdd[0]), "%s", disk.c_str());
+    std::snprintf(vq7cfg.idecd[2], sizeof(vq7cfg.idecd[2]), "%s", disc.c_str());
     pccore_reset();
     ASSERT_STREQ(sxsi_getfilename(0), disk.c_str());
-    const std::string withdisk = dir + "/disk.sav";
-    ASSERT_EQ(state_save(withdisk), 0);
+    ASSERT_STREQ(sxsi_getfilename(2), disc.c_str());
+    const std::string withdisks = dir + "/disks.sav";
+    ASSERT_EQ(state_save(withdisks), 0);
 
     vq7cfg.sasihdd[0][0] = '\0';
+    vq7cfg.idecd[2][0] = '\0';
     pccore_reset();
     ASSERT_EQ(sxsi_getfilename(0), nullptr);
+    ASSERT_EQ(sxsi_getfilename(2), nullptr);
     sys_updates = 0;
-    EXPECT_EQ(state_load(withdisk), STATFLAG_SUCCESS);
+    EXPECT_EQ(state_load(withdisks), STATFLAG_SUCCESS);
     EXPECT_STREQ(sxsi_getfilename(0), disk.c_str());
+    EXPECT_STREQ(sxsi_getfilename(2), disc.c_str());
     EXPECT_STREQ(vq7cfg.sasihdd[0], disk.c_str());
     EXPECT_EQ(sys_updates & SYS_UPDATECFG, (UINT)SYS_UPDATECFG);
     pccore_cfgupdate();
     pccore_reset();
     EXPECT_STREQ(sxsi_getfilename(0), disk.c_str());
+    EXPECT_STREQ(sxsi_getfilename(2), disc.c_str());
 }
 
 // The beeper's record holds the stream's clock position while its log is
