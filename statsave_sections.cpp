@@ -18,6 +18,7 @@
 #include "cbus/pc9861k.h"
 #include "cbus/smpu98.h"
 #include "diskimage/fddfile.h"
+#include "fdd/diskdrv.h"
 #include "fdd/fdd_mtr.h"
 #include "fdd/sxsi.h"
 #include "generic/hostdrv.h"
@@ -43,6 +44,7 @@
 #include "x/commng.h"
 #include "x/ext/opl3_state.h"
 #include "x/ext/opna_state.h"
+#include "x/fileaccess.h"
 
 namespace {
 
@@ -736,10 +738,23 @@ int checkpath(STATSTAGE &st, const STATSECTION &sec, const STATPATH &sp, const c
     return report ? STATFLAG_DISKCHG : 0;
 }
 
-// Reopens only a regular file: the path may have changed since the check.
-bool reopenable(const STATPATH &sp)
+// The name a stored image is reopened by, in path: only a regular file (the
+// path may have changed since the check), and a missing one only when
+// missing is set. A relative name becomes absolute, so that the machine
+// names the file it opened whatever folder it is used from later.
+bool reopenpath(const STATPATH &sp, bool missing, char (&path)[MAX_PATH])
 {
-    return sp.path[0] != '\0' && statflag_pathstate(&sp, "", nullptr, 0) != STATPATH_NOTFILE;
+    if (sp.path[0] == '\0') {
+        return false;
+    }
+    const int state = statflag_pathstate(&sp, "", nullptr, 0);
+    if (state == STATPATH_NOTFILE || (state == STATPATH_NOTFOUND && !missing)) {
+        return false;
+    }
+    if (file_abspath(path, sp.path, MAX_PATH) != SUCCESS) {
+        file_cpyname(path, sp.path, MAX_PATH);
+    }
+    return true;
 }
 
 int save_fdd(SFFILEH *sf, const STATROW *row)
@@ -785,7 +800,9 @@ int load_fdd(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
     for (UINT d = 0; d < 4; d++) {
         STATPATH sp;
         std::memcpy(&sp, sec.data + d * sizeof(sp), sizeof(sp));
-        if (!reopenable(sp) || fdd_set(d, sp.path, sp.ftype, sp.readonly) != SUCCESS) {
+        // a missing image has had its "not found" line: the drive is not tried
+        char path[MAX_PATH];
+        if (!reopenpath(sp, false, path) || fdd_set(d, path, sp.ftype, sp.readonly) != SUCCESS) {
             fdd_eject(d);
         }
     }
@@ -863,8 +880,13 @@ int load_sxsi(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
             STATPATH sp;
             std::memcpy(&sp, p, sizeof(sp));
             p += sizeof(sp);
-            if (reopenable(sp)) {
-                sxsi_devopen(sxsidrives[i], sp.path);
+            // a missing CD-ROM is tried, so that its unit forgets the old
+            // disc; a hard disk the state brings back is the machine's disk
+            // from now on, as if mounted from the menu: a reset keeps it
+            char path[MAX_PATH];
+            if (reopenpath(sp, true, path) && sxsi_devopen(sxsidrives[i], path) == SUCCESS &&
+                sec.data[i] == SXSIDEV_HDD && std::strcmp(diskdrv_getsxsi(sxsidrives[i]), path) != 0) {
+                diskdrv_setsxsi(sxsidrives[i], path);
             }
         }
     }

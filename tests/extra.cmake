@@ -494,6 +494,18 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
   endforeach()
 endif()
 
+# Front end: a state loaded in a run started elsewhere keeps its relatively
+# named disks through Emulate > Reset, and the hard disk is configured at exit.
+if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
+  foreach(prog IN ITEMS xvq71zel xvq7zel)
+    add_test(NAME gui_loadreset_${prog}
+      COMMAND ${VQ7_GUI_XSERVER}
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/loadreset_test.py
+              $<TARGET_FILE:${prog}> ${VQ7_GUEST_DIR}/statsave/diskwriter.bin)
+    set_tests_properties(gui_loadreset_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  endforeach()
+endif()
+
 # Front end: the usage text without an X display.
 foreach(prog IN ITEMS xvq71zel xvq7zel)
   add_test(NAME x_help_nodisplay_${prog}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "common/qolstr.h"
 
@@ -339,4 +340,24 @@ void file_catname(char *path, const char *name, int maxlen) {
         return;
     }
     qolutf8_ncpy(path + len, name, static_cast<UINT>(maxlen - len));
+}
+
+BOOL file_abspath(char *dst, const char *src, int maxlen) {
+    std::string path;
+    if (src[0] != '\0' && src[0] != '/') {
+        char cwd[MAX_PATH];
+        if (getcwd(cwd, sizeof(cwd)) == nullptr) {
+            return FAILURE;
+        }
+        path = cwd;
+        if (path.back() != '/') {
+            path += '/';
+        }
+    }
+    path += src;
+    if (maxlen <= 0 || path.size() >= static_cast<size_t>(maxlen)) {
+        return FAILURE;
+    }
+    std::memcpy(dst, path.c_str(), path.size() + 1);
+    return SUCCESS;
 }

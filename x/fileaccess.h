@@ -99,3 +99,7 @@ void file_cutseparator(char *path);
 void file_setseparator(char *path, int maxlen);
 void file_cpyname(char *dst, const char *src, int maxlen);
 void file_catname(char *path, const char *name, int maxlen);
+// dst = src made absolute against the working folder, links left as named
+// (dst may be src; an empty path stays empty). FAILURE, dst unchanged, when
+// the working folder is unknown or the result needs maxlen bytes or more.
+BOOL file_abspath(char *dst, const char *src, int maxlen);

@@ -197,6 +197,15 @@ bool readstr(const INITBL *p, const char *data)
                      p->item, (UINT)text.size(), (UINT)(p->arg - 1));
         return false;
     }
+    if (p->itemtype & INIFLAG_PATH) {
+        // against the folder the program started in, so that a state or a
+        // later start from elsewhere names the same file
+        if (file_abspath(static_cast<char *>(p->value), text.c_str(), (int)p->arg) != SUCCESS) {
+            std::fprintf(stderr, "%s: %s cannot be made an absolute path; ignored.\n", p->item, text.c_str());
+            return false;
+        }
+        return true;
+    }
     qolutf8_ncpy(static_cast<char *>(p->value), text.c_str(), p->arg);
     return true;
 }

@@ -29,7 +29,8 @@ enum {
 
     INIFLAG_RO = 0x0100,    // written back only when it was read from the file
     INIFLAG_MAX = 0x0200,   // arg is the upper limit
-    INIFLAG_AND = 0x0400    // arg is the mask
+    INIFLAG_AND = 0x0400,   // arg is the mask
+    INIFLAG_PATH = 0x0800   // a host file: made absolute as it is read
 };
 
 struct INITBL {

@@ -54,6 +54,8 @@ static_assert(offsetof(_BMSIOCFG, portmask) == offsetof(_BMSIOCFG, port) + 2);
 #define INIROW(key, type, field, arg) {key, (UINT16)(type), (void *)(field), (UINT32)(arg)}
 #define STR(key, field) INIROW(key, INITYPE_STR, field, sizeof(field))
 #define STRRO(key, field) INIROW(key, INITYPE_STR | INIFLAG_RO, field, sizeof(field))
+#define IMAGE(key, field) INIROW(key, INITYPE_STR | INIFLAG_PATH, field, sizeof(field))
+#define IMAGERO(key, field) INIROW(key, INITYPE_STR | INIFLAG_PATH | INIFLAG_RO, field, sizeof(field))
 #define BOOLROW(key, field) INIROW(key, INITYPE_BOOL, &(field), 0)
 #define BOOLRO(key, field) INIROW(key, INITYPE_BOOL | INIFLAG_RO, &(field), 0)
 #define NUM(key, type, field) INIROW(key, type, &(field), 0)
@@ -107,10 +109,10 @@ const INITBL iniitem[] = {
     BOOLRO("ITF_WORK", vq7cfg.ITF_WORK),
 
     STR("NVL_PATH", nvl_libpath),
-    STR("HDD1FILE", vq7cfg.sasihdd[0]),
-    STR("HDD2FILE", vq7cfg.sasihdd[1]),
-    STRRO("HDD3FILE", vq7cfg.sasihdd[2]),
-    STRRO("HDD4FILE", vq7cfg.sasihdd[3]),
+    IMAGE("HDD1FILE", vq7cfg.sasihdd[0]),
+    IMAGE("HDD2FILE", vq7cfg.sasihdd[1]),
+    IMAGERO("HDD3FILE", vq7cfg.sasihdd[2]),
+    IMAGERO("HDD4FILE", vq7cfg.sasihdd[3]),
     NUMRO("IDE1TYPE", INITYPE_UINT8, vq7cfg.idetype[0]),
     NUMRO("IDE2TYPE", INITYPE_UINT8, vq7cfg.idetype[1]),
     NUMRO("IDE3TYPE", INITYPE_UINT8, vq7cfg.idetype[2]),

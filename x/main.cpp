@@ -255,7 +255,14 @@ int run(int argc, char **argv)
     sysmng_workclockreset();
 
     for (int i = 0; i < argc && i < 4; i++) {
-        diskdrv_readyfddex((UINT)i, argv[i], 0, 0);
+        // absolute, so that a state and the configuration name this file
+        // whatever folder they are used from
+        char image[MAX_PATH];
+        if (file_abspath(image, argv[i], sizeof(image)) != SUCCESS) {
+            std::fprintf(stderr, "%s: cannot be made an absolute path.\n", argv[i]);
+            continue;
+        }
+        diskdrv_readyfddex((UINT)i, image, 0, 0);
     }
 
     setup_signal(SIGINT);

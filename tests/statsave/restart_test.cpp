@@ -1,7 +1,9 @@
 // A state saved by one headless process loads in the next, which is given
 // neither the floppy nor the hard disk: the guest goes on counting and
-// writes to both images. A state naming a folder or a FIFO is refused with
-// its message; one naming a missing image loads with the "not found" line.
+// writes to both images, also when they were named relatively and the next
+// process runs in a folder with copies of the same names. A state naming a
+// folder or a FIFO is refused with its message; one naming a missing image
+// loads with the "not found" line alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,9 +31,11 @@ struct RUN {
     int status = -1;
 };
 
-RUN headless(const TestTmpDir &tmp, const std::string &args)
+// The runner with args, in the folder dir when one is given.
+RUN headless(const TestTmpDir &tmp, const std::string &args, const std::string &dir = "")
 {
-    const std::string cmd = std::string(VQ7_BINARY_DIR) + "/bin/vq7headless --log-port 0xe9 " + args + " 2>'" +
+    const std::string cd = dir.empty() ? "" : "cd '" + dir + "' && ";
+    const std::string cmd = cd + std::string(VQ7_BINARY_DIR) + "/bin/vq7headless --log-port 0xe9 " + args + " 2>'" +
                             tmp.path("stderr") + "'";
     RUN r;
     FILE *p = popen(cmd.c_str(), "r");
@@ -71,6 +75,19 @@ bool counting(const std::vector<int> &v, int first)
         }
     }
     return true;
+}
+
+// The path a state stores for an image at `at` of a section's data.
+std::string storedpath(const std::string &state, const char *section, size_t at)
+{
+    const STATEFILE sf = split(readbytes(state));
+    for (const SECTION &s : sf.sections) {
+        if (s.name == section && s.data.size() >= at + 4096) {
+            const char *p = reinterpret_cast<const char *>(&s.data[at]);
+            return std::string(p, strnlen(p, 4096));
+        }
+    }
+    return "";
 }
 
 // The state file with the path of a stored image replaced.
@@ -164,6 +181,77 @@ TEST_P(StateRestart, MissingImageIsNamedAndLeftOut)
     EXPECT_EQ(r.e9[r.e9.size() - 2], 0xEE);
     EXPECT_GE(r.e9.back(), 0x20);
     EXPECT_FALSE(std::filesystem::exists(disk));
+}
+
+// The floppy's line is all a missing floppy gives: the drive is not tried.
+TEST_P(StateRestart, MissingFloppyIsOnlyNotFound)
+{
+    ASSERT_EQ(std::rename(floppy.c_str(), (floppy + ".away").c_str()), 0);
+    const RUN r = resume();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, state + ": FDD1: not found\n");
+    EXPECT_FALSE(std::filesystem::exists(floppy));
+}
+
+// Images named relatively in the saving folder (on the command line and in
+// the configuration) are the ones a load from another folder writes to,
+// though that folder holds images of the same names.
+TEST_P(StateRestart, RelativeImagesStayTheSavedFoldersOwn)
+{
+    namespace fs = std::filesystem;
+    const std::string saved = tmp.path("saved");
+    const std::string other = tmp.path("other");
+    ASSERT_TRUE(fs::create_directory(saved));
+    ASSERT_TRUE(fs::create_directory(other));
+    fs::copy_file(floppy, saved + "/boot.hdm");
+    fs::copy_file(disk, saved + "/disk.hdi");
+    const std::string cfg = "ITF_WORK=false\nHDD1FILE=disk.hdi\n";
+    tmp.write("saved/machine.cfg", "[Vornhallowmarzel_IA32]\n" + cfg + "[Vornhallowmarzel]\n" + cfg);
+    const std::string state2 = tmp.path("relative.sav");
+    const RUN save = headless(tmp, program + " --config machine.cfg --fdd boot.hdm --frames 200 --save-state '" +
+                                       state2 + "'", saved);
+    ASSERT_EQ(save.status, 0) << save.err;
+    ASSERT_FALSE(save.e9.empty());
+
+    // the state names the files themselves
+    const std::string where = fs::canonical(saved).string();
+    EXPECT_EQ(storedpath(state2, "FDD", 0), where + "/boot.hdm");
+    EXPECT_EQ(storedpath(state2, "SXSI", 12), where + "/disk.hdi");
+
+    const long long fdd_at_save = count(saved + "/boot.hdm", FDD_RECORD);
+    const long long hdd_at_save = count(saved + "/disk.hdi", HDD_RECORD);
+    fs::copy_file(saved + "/boot.hdm", other + "/boot.hdm");
+    fs::copy_file(saved + "/disk.hdi", other + "/disk.hdi");
+    const Bytes fdd_copy = readbytes(other + "/boot.hdm");
+    const Bytes hdd_copy = readbytes(other + "/disk.hdi");
+
+    const RUN r = headless(tmp, program + " --load-state '" + state2 + "' --frames 60", other);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_GE(r.e9.size(), 30u);
+    EXPECT_TRUE(counting(r.e9, (save.e9.back() + 1) & 0xff)) << "the guest does not go on from the saved count";
+    EXPECT_GT(count(saved + "/boot.hdm", FDD_RECORD), fdd_at_save);
+    EXPECT_GT(count(saved + "/disk.hdi", HDD_RECORD), hdd_at_save);
+    EXPECT_TRUE(readbytes(other + "/boot.hdm") == fdd_copy) << "the copy of the floppy was written";
+    EXPECT_TRUE(readbytes(other + "/disk.hdi") == hdd_copy) << "the copy of the hard disk was written";
+}
+
+// A state that holds relative names (as older ones do) loads from the folder
+// they are relative to, and the machine names its images absolutely from then on.
+TEST_P(StateRestart, RelativeNamesInAStateLoadAndBecomeAbsolute)
+{
+    repath(state, "FDD", 0, "boot.hdm");
+    repath(state, "SXSI", 12, "disk.hdi");
+    const std::string again = tmp.path("again.sav");
+    const RUN r = headless(tmp, program + " --load-state '" + state + "' --frames 60 --save-state '" + again + "'",
+                           tmp.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_GT(count(floppy, FDD_RECORD), saved_fdd);
+    EXPECT_GT(count(disk, HDD_RECORD), saved_hdd);
+    const std::string where = std::filesystem::canonical(tmp.dir()).string();
+    EXPECT_EQ(storedpath(again, "FDD", 0), where + "/boot.hdm");
+    EXPECT_EQ(storedpath(again, "SXSI", 12), where + "/disk.hdi");
 }
 
 TEST_P(StateRestart, PathNamingNoFileIsRefused)

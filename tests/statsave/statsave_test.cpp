@@ -19,9 +19,11 @@
 #include "statsave.h"
 #include "cpu386/ia32/paging.h"
 #include "diskimage/fddfile.h"
+#include "fdd/sxsi.h"
 #include "io/dmac.h"
 #include "sound/sound.h"
 #include "tests/common/statefile.h"
+#include "tests/ide/hdimage.h"
 #include "tests/statsave/statsave_machine.h"
 
 namespace {
@@ -330,6 +332,41 @@ TEST_F(StateFile, ImagesComeBackFromTheirPaths)
     writebytes(both, join(sf));
     EXPECT_EQ(statsave_check(both.c_str(), buf, sizeof(buf)), STATFLAG_FAILURE);
     EXPECT_EQ(std::string(buf), "FDD2: " + dir + " is not an image file\n");
+}
+
+// A hard disk and a CD-ROM that only a state brings back become the
+// configured ones, as a menu mount makes them: a machine reset keeps them,
+// and the configuration file is to be written with the hard disk.
+TEST_F(StateFile, DisksFromAStateAreKeptByAReset)
+{
+    const std::string disk = dir + "/disk.hdi";
+    writebytes(disk, hdimage::hdi(64, 8, 17, 512));
+    const std::string disc = dir + "/disc.iso";
+    writebytes(disc, Bytes(16 * 2048, 0x5a));
+    ASSERT_EQ(vq7cfg.idetype[2], SXSIDEV_CDROM);
+    std::snprintf(vq7cfg.sasihdd[0], sizeof(vq7cfg.sasihdd[0]), "%s", disk.c_str());
+    std::snprintf(vq7cfg.idecd[2], sizeof(vq7cfg.idecd[2]), "%s", disc.c_str());
+    pccore_reset();
+    ASSERT_STREQ(sxsi_getfilename(0), disk.c_str());
+    ASSERT_STREQ(sxsi_getfilename(2), disc.c_str());
+    const std::string withdisks = dir + "/disks.sav";
+    ASSERT_EQ(state_save(withdisks), 0);
+
+    vq7cfg.sasihdd[0][0] = '\0';
+    vq7cfg.idecd[2][0] = '\0';
+    pccore_reset();
+    ASSERT_EQ(sxsi_getfilename(0), nullptr);
+    ASSERT_EQ(sxsi_getfilename(2), nullptr);
+    sys_updates = 0;
+    EXPECT_EQ(state_load(withdisks), STATFLAG_SUCCESS);
+    EXPECT_STREQ(sxsi_getfilename(0), disk.c_str());
+    EXPECT_STREQ(sxsi_getfilename(2), disc.c_str());
+    EXPECT_STREQ(vq7cfg.sasihdd[0], disk.c_str());
+    EXPECT_EQ(sys_updates & SYS_UPDATECFG, (UINT)SYS_UPDATECFG);
+    pccore_cfgupdate();
+    pccore_reset();
+    EXPECT_STREQ(sxsi_getfilename(0), disk.c_str());
+    EXPECT_STREQ(sxsi_getfilename(2), disc.c_str());
 }
 
 // The beeper's record holds the stream's clock position while its log is

@@ -355,6 +355,32 @@ TEST_F(Ini, ReadOnlyRowsAreWrittenOnlyWhenTheyWereRead)
     EXPECT_NE(text.find("\nREADONLY = true\n"), std::string::npos);
 }
 
+// A hard-disk image named relatively is the file in the folder the program
+// was started in, wherever it is used later; one that would not fit when
+// made absolute is refused like any value too long for its field.
+TEST_F(Ini, ImagePathsAreReadAsAbsolutePaths)
+{
+    char before[MAX_PATH];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    char cwd[MAX_PATH];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    const std::string here = cwd;
+
+    readmain("HDD1FILE = rel.hdi\nHDD2FILE = /abs/two.nhd\nHDD3FILE = sub/three.thd\nHDD4FILE = \n");
+    EXPECT_EQ(std::string(vq7cfg.sasihdd[0]), here + "/rel.hdi");
+    EXPECT_STREQ(vq7cfg.sasihdd[1], "/abs/two.nhd");
+    EXPECT_EQ(std::string(vq7cfg.sasihdd[2]), here + "/sub/three.thd");
+    EXPECT_STREQ(vq7cfg.sasihdd[3], "");
+    const std::string text = writemain();
+    EXPECT_NE(text.find("\nHDD1FILE = " + here + "/rel.hdi\n"), std::string::npos);
+
+    const std::string fits = std::string(MAX_PATH - here.size() - 1, 'n');  // one byte too many with the folder
+    readmain("HDD1FILE = " + fits + "\n");
+    EXPECT_EQ(std::string(vq7cfg.sasihdd[0]), here + "/rel.hdi");
+    ASSERT_EQ(chdir(before), 0);
+}
+
 TEST_F(Ini, TheSecondBeepFieldHasAKeyOfItsOwn)
 {
     readmain("SBEEPLEN = 5\nSBEEPADJ = true\n");

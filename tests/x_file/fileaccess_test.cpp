@@ -252,4 +252,57 @@ TEST(FilePath, BoundedCopyAndAppend) {
     EXPECT_EQ(file_cmpname("font.bmp", "font.bm"), 1);
 }
 
+// The working folder goes in front of a relative path and nothing else
+// changes: a link keeps its own name, "." and ".." stay as written.
+TEST(FilePath, AbsolutePaths) {
+    TestTmpDir tmp;
+    char before[MAX_PATH];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    ASSERT_EQ(chdir(tmp.dir().c_str()), 0);
+    char cwd[MAX_PATH];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    const std::string here = cwd;
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    ASSERT_EQ(symlink("real", "link"), 0);
+
+    struct {
+        const char *path;
+        std::string want;
+    } cases[] = {
+        {"disk.hdi", here + "/disk.hdi"},
+        {"link/disk.hdi", here + "/link/disk.hdi"},
+        {"./a/../b.d88", here + "/./a/../b.d88"},
+        {"/abs/disk.hdi", "/abs/disk.hdi"},
+        {"", ""},
+    };
+    char buf[MAX_PATH];
+    for (const auto &c : cases) {
+        EXPECT_EQ(file_abspath(buf, c.path, sizeof(buf)), SUCCESS) << c.path;
+        EXPECT_EQ(std::string(buf), c.want) << c.path;
+    }
+    // in place
+    strcpy(buf, "x.hdm");
+    EXPECT_EQ(file_abspath(buf, buf, sizeof(buf)), SUCCESS);
+    EXPECT_EQ(std::string(buf), here + "/x.hdm");
+
+    // the root folder adds no second separator
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(file_abspath(buf, "x.hdm", sizeof(buf)), SUCCESS);
+    EXPECT_STREQ(buf, "/x.hdm");
+    ASSERT_EQ(chdir(cwd), 0);
+
+    // one byte short: refused, the buffer left as it was
+    const std::string name = "n.hdi";
+    const int exact = (int)(here.size() + 1 + name.size() + 1);
+    strcpy(buf, "keep");
+    EXPECT_EQ(file_abspath(buf, name.c_str(), exact - 1), FAILURE);
+    EXPECT_STREQ(buf, "keep");
+    EXPECT_EQ(file_abspath(buf, name.c_str(), exact), SUCCESS);
+    EXPECT_EQ(std::string(buf), here + "/" + name);
+    EXPECT_EQ(file_abspath(buf, "/abs", 4), FAILURE);
+    EXPECT_EQ(std::string(buf), here + "/" + name);
+
+    ASSERT_EQ(chdir(before), 0);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "wab/wab.h"
 #include "vq7_tickcount.h"
 #include "x/commng.h"
+#include "x/fileaccess.h"
 #include "x/ini.h"
 #include "x/soundmng.h"
 
@@ -51,8 +52,8 @@ const char usage[] =
 struct OPTIONS {
     const char *config = nullptr;
     const char *biosdir = nullptr;
-    std::vector<const char *> fdd;
-    std::vector<const char *> scsi;     // SCSI IDs 0-3
+    std::vector<std::string> fdd;       // absolute, as the program stores them
+    std::vector<std::string> scsi;      // SCSI IDs 0-3
     unsigned long frames = 1;
     std::vector<UINT> logports;
     const char *screenshot = nullptr;
@@ -168,6 +169,19 @@ bool read_config(const char *path)
     return true;
 }
 
+// An image named on the command line, made absolute: a state then names
+// that file from any folder.
+bool image_arg(const char *arg, std::vector<std::string> &list)
+{
+    char path[MAX_PATH];
+    if (file_abspath(path, arg, sizeof(path)) != SUCCESS) {
+        std::fprintf(stderr, "vq7headless: image '%s': path too long\n", arg);
+        return false;
+    }
+    list.push_back(path);
+    return true;
+}
+
 bool fatal_error(void)
 {
     for (const HEADLESSMSG &m : headless.msgboxes) {
@@ -262,13 +276,17 @@ int main(int argc, char **argv)
                 std::fputs("vq7headless: at most four --fdd images\n", stderr);
                 return 1;
             }
-            opt.fdd.push_back(argv[++i]);
-        } else if (a == "--scsi" && hasvalue) {
-            if (opt.scsi.size() >= NELEMENTS(vq7cfg.scsihdd) || std::strlen(argv[i + 1]) >= MAX_PATH) {
-                std::fputs("vq7headless: at most four --scsi images of a path below 4096 bytes\n", stderr);
+            if (!image_arg(argv[++i], opt.fdd)) {
                 return 1;
             }
-            opt.scsi.push_back(argv[++i]);
+        } else if (a == "--scsi" && hasvalue) {
+            if (opt.scsi.size() >= NELEMENTS(vq7cfg.scsihdd)) {
+                std::fputs("vq7headless: at most four --scsi images\n", stderr);
+                return 1;
+            }
+            if (!image_arg(argv[++i], opt.scsi)) {
+                return 1;
+            }
         } else if ((a == "--frames" || a == "--then") && hasvalue) {
             unsigned long *count = (a == "--frames") ? &opt.frames : &opt.then;
             if (!parse_number(argv[++i], ULONG_MAX, count)) {
@@ -312,8 +330,8 @@ int main(int argc, char **argv)
         }
         std::strcpy(vq7cfg.biospath, opt.biosdir);
     }
-    for (const char *image : opt.fdd) {
-        if (!input_file("floppy image", image)) {
+    for (const std::string &image : opt.fdd) {
+        if (!input_file("floppy image", image.c_str())) {
             return 1;
         }
     }
@@ -322,10 +340,10 @@ int main(int argc, char **argv)
     }
     s_logports = opt.logports;
     for (size_t id = 0; id < opt.scsi.size(); id++) {
-        if (!input_file("SCSI image", opt.scsi[id])) {
+        if (!input_file("SCSI image", opt.scsi[id].c_str())) {
             return 1;
         }
-        std::strcpy(vq7cfg.scsihdd[id], opt.scsi[id]);
+        std::strcpy(vq7cfg.scsihdd[id], opt.scsi[id].c_str());
     }
 
     VQ7_TickCount_Initialize();
@@ -337,7 +355,7 @@ int main(int argc, char **argv)
     pc98_cirrus_vga_init();
     pccore_reset();
     for (size_t drv = 0; drv < opt.fdd.size(); drv++) {
-        diskdrv_readyfddex((UINT)drv, opt.fdd[drv], FTYPE_NONE, 0);
+        diskdrv_readyfddex((UINT)drv, opt.fdd[drv].c_str(), FTYPE_NONE, 0);
     }
 
     if (opt.loadstate != nullptr) {

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The disks a state brings back stay the machine's disks: a state saved
+with a floppy and an IDE disk named relatively (on the command line and in
+the configuration file) is loaded from the Stat menu in a run started in
+another folder and given neither; after Emulate > Reset the guest boots
+again and writes to both images, and at exit the configuration file names
+the hard disk by its absolute path.
+
+The guest (a 2HD boot floppy) clears its count at boot and once a frame
+writes "VQ7W" and the count to both disks, so a count below the one before
+the reset was written after it.
+
+Run inside an X server (xvfb-run -a). Arguments: the program, the guest's
+boot sector."""
+
+import os
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from guilib import (activate_menu, check, ended, environment, keys, launch, open_menu,  # noqa: E402
+                    read_config, run_checks, terminate, wait_for)
+
+PROGRAM, GUEST = sys.argv[1], sys.argv[2]
+APP = os.path.basename(PROGRAM)
+SECTION = "Vornhallowmarzel_IA32" if APP == "xvq71zel" else "Vornhallowmarzel"
+
+FDD_RECORD = (1 * 2 + 0) * 8 * 1024     # cylinder 1, head 0, sector 1
+HDD_RECORD = 4096 + 16 * 512            # HDI header, then sector 16
+SAVE0, LOAD0 = 1, 11                    # Down presses in the Stat menu
+
+
+def count(path, at):
+    """The count the guest last wrote to an image, or -1 without its record."""
+    with open(path, "rb") as f:
+        f.seek(at)
+        b = f.read(8)
+    return struct.unpack_from("<I", b, 4)[0] if len(b) == 8 and b[:4] == b"VQ7W" else -1
+
+
+def stat_menu(wid, downs):
+    open_menu(wid, 1)
+    keys(*(["Down"] * downs + ["Return"]))
+
+
+def body(tmp):
+    home = os.path.join(tmp, "home")
+    conf = os.path.join(home, ".config", APP)
+    os.makedirs(os.path.join(conf, "sav"))
+    rcfile = os.path.join(conf, APP + "rc")
+    images = os.path.join(tmp, "images")
+    os.makedirs(images)
+    floppy = os.path.join(images, "boot.hdm")
+    disk = os.path.join(images, "disk.hdi")
+    boot = open(GUEST, "rb").read()
+    with open(floppy, "wb") as f:
+        f.write(boot + bytes(77 * 2 * 8 * 1024 - len(boot)))
+    header = bytearray(4096)
+    struct.pack_into("<6I", header, 8, 4096, 64 * 8 * 17 * 512, 512, 17, 8, 64)
+    with open(disk, "wb") as f:
+        f.write(bytes(header) + bytes(64 * 8 * 17 * 512))
+    slot = os.path.join(conf, "sav", APP + ".s00")
+
+    def config(*lines):
+        with open(rcfile, "w", encoding="utf-8") as f:
+            f.write("\n".join(["[%s]" % SECTION, "STATSAVE = true", "ITF_WORK = false"] + list(lines)) + "\n")
+
+    env = environment(home)
+
+    # 1: started in the images' folder, both named relatively; Stat > Save 0
+    config("HDD1FILE = disk.hdi")
+    proc, wid = launch([PROGRAM, "boot.hdm"], env, "the main window appears", cwd=images)
+    if wid is None:
+        return
+    check(wait_for(lambda: count(disk, HDD_RECORD) > 0 and count(floppy, FDD_RECORD) > 0),
+          "the guest writes to the floppy and the IDE disk")
+    stat_menu(wid, SAVE0)
+    check(wait_for(lambda: os.path.exists(slot)), "Save 0 writes %s" % slot)
+    time.sleep(1)
+    terminate(proc)
+    check(ended(proc) == 0, "the first run ends with status 0")
+    first = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))
+
+    # 2: started elsewhere without disks; Stat > Load 0, then Emulate > Reset
+    config()
+    proc, wid = launch([PROGRAM], env, "the main window appears without disks", cwd=home)
+    if wid is None:
+        return
+    stat_menu(wid, LOAD0)
+    check(wait_for(lambda: count(floppy, FDD_RECORD) > first[0] and count(disk, HDD_RECORD) > first[1]),
+          "after Load 0 the guest writes to both images")
+    before = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))
+    activate_menu(wid, "reset")
+    check(wait_for(lambda: 0 < count(floppy, FDD_RECORD) < before[0]),
+          "after Emulate > Reset the guest boots again from the floppy")
+    check(wait_for(lambda: 0 < count(disk, HDD_RECORD) < before[1]),
+          "after Emulate > Reset the guest writes to the hard disk the state brought back")
+    terminate(proc)
+    check(ended(proc) == 0, "the second run ends with status 0")
+    saved = read_config(rcfile, SECTION).get("HDD1FILE")
+    want = os.path.join(os.path.realpath(images), "disk.hdi")
+    check(saved == want, "at exit HDD1FILE names the hard disk (%r, want %r)" % (saved, want))
+
+
+if __name__ == "__main__":
+    sys.exit(run_checks("vq7loadreset.", body))
