@@ -1,6 +1,7 @@
 // Section primitives of the save-state file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +27,8 @@ protected:
         sf.fh = file_create(path.c_str());
         ASSERT_NE(sf.fh, nullptr);
         sf.stat = SFFILEH_WRITE;
-        std::strncpy(sf.sfh.hdr.index, name, sizeof(sf.sfh.hdr.index));
+        // a fixed-width name, not a string: no terminator when it fills the field
+        std::memcpy(sf.sfh.hdr.index, name, std::min(std::strlen(name), sizeof(sf.sfh.hdr.index)));
     }
 
     // Reopens the file positioned at the first section's data.
