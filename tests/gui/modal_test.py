@@ -72,16 +72,18 @@ def stays_over(proc, main, title, close):
 
 def body(tmp):
     home = os.path.join(tmp, "home")
-    os.makedirs(os.path.join(home, ".config", APP))
+    conf = os.path.join(home, ".config", APP)
+    os.makedirs(conf)
+    # the Stat menu is there with state saving on
+    with open(os.path.join(conf, APP + "rc"), "w", encoding="utf-8") as f:
+        f.write("[%s]\nSTATSAVE = true\n" % ("Vornhallowmarzel_IA32" if IA32 else "Vornhallowmarzel"))
     proc, main = launch([PROGRAM], environment(home), "the main window appears")
     if main is None:
         return
-    # focus order: base clock, multiplier (entry, button), [CPU type], OK, Cancel
-    dialogs = [("configure", "Configure", ["Tab"] * (7 if IA32 else 5) + ["space"]),
-               ("about", "About Vornhallowmarsh zel", ["Return"])]
+    # each closed by Cancel's mnemonic, or OK
+    dialogs = [("configure", "Configure", ["alt+c"]), ("about", "About Vornhallowmarsh zel", ["Return"])]
     if IA32:
-        # Enabled, PCMC entry and button, BIOS32, OK, Cancel
-        dialogs.append(("pciopt", "PCI option", ["Tab"] * 6 + ["space"]))
+        dialogs.append(("pciopt", "PCI option", ["alt+c"]))
     for action, title, close in dialogs:
         activate_menu(main, action, pci=IA32)
         stays_over(proc, main, title, close)
