@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -200,10 +199,11 @@ int statflag_pathstate(const STATPATH *sp, const char *devname, char *line, UINT
     }
     if (line != nullptr && size != 0) {
         line[0] = '\0';
+        // the image's own name, so a question about it names the file
         if (state == STATPATH_NOTFOUND) {
-            std::snprintf(line, std::min<UINT>(size, 256), "%s: not found", devname);
+            std::snprintf(line, size, "%s: not found (%s)", devname, sp->path);
         } else if (state == STATPATH_UPDATED) {
-            std::snprintf(line, std::min<UINT>(size, 256), "%s: updated", devname);
+            std::snprintf(line, size, "%s: updated (%s)", devname, sp->path);
         } else if (state == STATPATH_NOTFILE) {
             std::snprintf(line, size, "%s: %s is not an image file", devname, sp->path);
         }

@@ -16,7 +16,7 @@ build=(
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick xclip
 )
 # libc6:armhf brings the character-set modules the text converter needs
 # under qemu-arm

@@ -506,6 +506,17 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
   endforeach()
 endif()
 
+# Front end: settings dialogs and message boxes stay transient for the main
+# window, centred on it and with the keyboard, also after a click on it.
+if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
+  foreach(prog IN ITEMS xvq71zel xvq7zel)
+    add_test(NAME gui_modal_${prog}
+      COMMAND ${VQ7_GUI_XSERVER}
+              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/modal_test.py $<TARGET_FILE:${prog}>)
+    set_tests_properties(gui_modal_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  endforeach()
+endif()
+
 # Front end: the usage text without an X display.
 foreach(prog IN ITEMS xvq71zel xvq7zel)
   add_test(NAME x_help_nodisplay_${prog}

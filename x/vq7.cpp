@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pccore.h"
 #include "statsave.h"
@@ -59,6 +61,15 @@ bool statefile(char *path, const char *ext)
     return std::strlen(path) == want;
 }
 
+// The question names each image found missing or changed, one a line.
+bool conflict_accepted(const char *title, const char *found)
+{
+    std::string question = "Conflict!\n";
+    question += found;
+    question += "Continue?";
+    return gui_gtk_msgbox(title, question.c_str(), MBOX_ICONQUESTION | MBOX_YESNO) == MBOX_YES;
+}
+
 }  // namespace
 
 UINT32 gettick(void)
@@ -78,8 +89,13 @@ int mainloop(void *data)
     g_u8ControlState = 0;
     if (request == 1 && statsave_save_d() < 0) {
         gui_gtk_msgbox("Status Save", "Couldn't save", MBOX_ICONERROR | MBOX_OK);
-    } else if (request == 2 && statsave_load_d() < 0) {
-        gui_gtk_msgbox("Status Load", "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+    } else if (request == 2) {
+        if (statsave_load_d() < 0) {
+            gui_gtk_msgbox("Status Load", "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
+        }
+        // the drives now hold the state's images, not the ones of the request
+        sysmng_workclockreset();
+        sysmng_updatecaption(SYS_UPDATECAPTION_FDD);
     }
     framepace_step(&pacehost, vq7oscfg.NOWAIT, vq7oscfg.DRAW_SKIP);
     return TRUE;
@@ -105,21 +121,21 @@ int flagsave(const char *ext)
 int flagload(const char *ext, const char *title, BOOL force)
 {
     char path[MAX_PATH];
-    char buf[1024] = "";
+    // a line for each image of the state, each naming its file
+    std::vector<char> found(8 * (MAX_PATH + 64), '\0');
+    const int check = statefile(path, ext) ? statsave_check(path, found.data(), (UINT)found.size())
+                                           : STATFLAG_FAILURE;
     int ret = 1;
-    const int check = statefile(path, ext) ? statsave_check(path, buf, sizeof(buf)) : STATFLAG_FAILURE;
     if (check < 0 || (check & ~STATFLAG_DISKCHG) != 0) {
         gui_gtk_msgbox(title, "Couldn't restart", MBOX_ICONERROR | MBOX_OK);
-    } else if ((check & STATFLAG_DISKCHG) && !force &&
-               gui_gtk_msgbox(title, "Conflict!\nContinue?", MBOX_ICONQUESTION | MBOX_YESNO) != MBOX_YES) {
-    } else {
+    } else if (!(check & STATFLAG_DISKCHG) || force || conflict_accepted(title, found.data())) {
         statsave_load_hdd(ext);
         statsave_load(path);
         ret = 0;
     }
     // which images were missing, changed or refused; a load reports its own
-    if (ret != 0 && buf[0] != '\0') {
-        std::fprintf(stderr, "%s: %s", path, buf);
+    if (ret != 0 && found[0] != '\0') {
+        std::fprintf(stderr, "%s: %s", path, found.data());
     }
     sysmng_workclockreset();
     sysmng_updatecaption(SYS_UPDATECAPTION_FDD);

@@ -185,6 +185,17 @@ def focus(wid, timeout=DEADLINE):
     return wait_for(given, timeout, interval=0.5)
 
 
+def message_text(wid, timeout=DEADLINE):
+    """The text of a message box: its label, which takes the keyboard from
+    the buttons with shift+Tab and is then selected whole, read back from
+    the primary selection; "" when it cannot be had."""
+    def taken():
+        keys("shift+Tab", window=wid)
+        return subprocess.run(["xclip", "-o", "-selection", "primary"], capture_output=True, text=True,
+                              timeout=60).stdout
+    return wait_for(taken, timeout, interval=0.5)
+
+
 def keys(*steps, window=None, delay=0.15):
     """Key presses, and ("type", text[, delay in ms]) typed, one after
     another; with window, each once that window has the keyboard, else to

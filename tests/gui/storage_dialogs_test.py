@@ -292,6 +292,17 @@ def newdisk_cases(home, rcfile, disks):
     check(written(path, lambda head: head == struct.pack("<H", 256 * 512 // 33), None, 2),
           "new hard disk t.thd: 3971 cylinders in the header")
 
+    # the size list offers only what the kind takes: for thd it ends with 255
+    path = os.path.join(disks, "last.thd")
+    ok = newdisk_run(s, True, path, ["alt+Down", "End", "Return", "alt+o"], HD)
+    check(ok and s.gone(HD), "new hard disk last.thd: the last size of the list closes the dialog")
+    check(written(path, lambda head: head == struct.pack("<H", 255 * 512 // 33), None, 2),
+          "new hard disk last.thd: the list ends with 255 MB, the largest suggestion a thd takes")
+    if os.path.exists(path):
+        os.remove(path)
+    # a number followed by other characters is no size
+    refused(s, os.path.join(disks, "x.nhd"), "10ab", None)
+
     path = os.path.join(disks, "h.hdi")
     ok = newdisk_run(s, True, path, ["alt+o"], HD, "newdisk_hdi")
     check(ok and s.gone(HD), "new hard disk h.hdi: the size choice opens and OK closes it")

@@ -99,7 +99,7 @@ TEST_F(StatFlagTest, PathRecordsAndTheirCheck)
     EXPECT_EQ(statflag_checkpath(h(), "FDD2"), STATFLAG_SUCCESS);
     std::remove((image + ".gone").c_str());
     EXPECT_EQ(statflag_checkpath(h(), "FDD3"), STATFLAG_DISKCHG);
-    EXPECT_STREQ(msg, "FDD3: not found\n");
+    EXPECT_EQ(std::string(msg), "FDD3: not found (" + image + ".gone)\n");
     EXPECT_EQ(statflag_checkpath(h(), "FDD4"), STATFLAG_FAILURE);  // nothing left
     std::remove(image.c_str());
 }

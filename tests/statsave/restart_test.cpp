@@ -175,7 +175,7 @@ TEST_P(StateRestart, MissingImageIsNamedAndLeftOut)
     ASSERT_EQ(std::rename(disk.c_str(), (disk + ".away").c_str()), 0);
     const RUN r = resume();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("IDE#1: not found\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("IDE#1: not found (" + disk + ")\n"), std::string::npos) << r.err;
     // the floppy came back, the hard disk did not: its write fails
     ASSERT_GE(r.e9.size(), 2u);
     EXPECT_EQ(r.e9[r.e9.size() - 2], 0xEE);

@@ -181,11 +181,11 @@ TEST_F(StateFile, CheckerFindings)
     struct utimbuf t = {1000000000, 1000000000};
     ASSERT_EQ(utime(image.c_str(), &t), 0);
     EXPECT_EQ(statsave_check(good.c_str(), buf, sizeof(buf)), STATFLAG_DISKCHG);
-    EXPECT_STREQ(buf, "FDD1: updated\n");
+    EXPECT_EQ(std::string(buf), "FDD1: updated (" + image + ")\n");
     const std::string moved = image + ".moved";
     ASSERT_EQ(std::rename(image.c_str(), moved.c_str()), 0);
     EXPECT_EQ(statsave_check(good.c_str(), buf, sizeof(buf)), STATFLAG_DISKCHG);
-    EXPECT_STREQ(buf, "FDD1: not found\n");
+    EXPECT_EQ(std::string(buf), "FDD1: not found (" + image + ")\n");
     std::rename(moved.c_str(), image.c_str());
 
     // any byte of the header, the processor record at any other size
@@ -320,7 +320,7 @@ TEST_F(StateFile, ImagesComeBackFromTheirPaths)
     ASSERT_EQ(std::rename(second.c_str(), (second + ".moved").c_str()), 0);
     char buf[1024];
     EXPECT_EQ(statsave_check(both.c_str(), buf, sizeof(buf)), STATFLAG_DISKCHG);
-    EXPECT_STREQ(buf, "FDD2: not found\n");
+    EXPECT_EQ(std::string(buf), "FDD2: not found (" + second + ")\n");
     ASSERT_EQ(fdd_set(1, image.c_str(), FTYPE_NONE, 1), SUCCESS);
     EXPECT_EQ(state_load(both), STATFLAG_DISKCHG);
     EXPECT_TRUE(fdd_diskready(0));

@@ -9,8 +9,9 @@
 
 #include "common/vq7types.h"
 
-// Top-level window: title, centred, modal, not resizable. Removes the
-// emulation's idle callback first; the "destroy" handler restores it.
+// Top-level window: title, over the main window and centred on it, modal,
+// not resizable. Removes the emulation's idle callback first; the "destroy"
+// handler restores it.
 GtkWidget *dlg_window_new(const char *title, guint border);
 
 // Stores value into field when it differs; true when it did.

@@ -40,6 +40,7 @@ void directory_browse_button_clicked(GtkButton *button, gpointer window)
     GtkWidget *chooser = gtk_file_chooser_dialog_new("Open File", GTK_WINDOW(window),
                                                      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
                                                      GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gui_gtk_dialog_place(chooser);
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         gchar *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
         if (name != nullptr) {

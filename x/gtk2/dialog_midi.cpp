@@ -96,6 +96,7 @@ void mimpi_def_button_clicked(GtkButton *button, gpointer port)
     GtkWidget *chooser = gtk_file_chooser_dialog_new("Open MIMPI define file", GTK_WINDOW(main_window),
                                                      GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL,
                                                      GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
+    gui_gtk_dialog_place(chooser);
     gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(chooser), TRUE);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), FALSE);
     if (p->cfg->def[0] != '\0') {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/qolstr.h"
 #include "fdd/newdisk.h"
 #include "pccore.h"
 #include "x/gtk2/dialogs.h"
@@ -53,6 +52,7 @@ GtkWidget *newdialog(const char *title)
                                                                                 GTK_DIALOG_DESTROY_WITH_PARENT),
                                                     GTK_STOCK_OK, GTK_RESPONSE_OK, GTK_STOCK_CANCEL,
                                                     GTK_RESPONSE_CANCEL, nullptr);
+    gui_gtk_dialog_place(dialog);
     return dialog;
 }
 
@@ -111,6 +111,20 @@ bool hdi_choice(GtkWidget *dialog, UINT *type)
     return false;
 }
 
+// A size in megabytes: decimal digits and nothing else ("10abc" is no size).
+bool parse_size(const char *text, UINT *size)
+{
+    UINT v = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9' || v > 99999) {
+            return false;
+        }
+        v = v * 10 + static_cast<UINT>(*p - '0');
+    }
+    *size = v;
+    return text[0] != '\0';
+}
+
 }  // namespace
 
 UINT t98_newdisk_dialog(GtkWidget *dialog, int kind)
@@ -123,8 +137,12 @@ UINT t98_newdisk_dialog(GtkWidget *dialog, int kind)
     GtkWidget *hbox = gtk_hbox_new(FALSE, 0);
     attach(table, hbox, 1, 0, 0);
     GtkWidget *combo = gtk_combo_box_text_new_with_entry();
+    // only the suggestions this kind takes
     for (const char *s : hddsizestr) {
-        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), s);
+        const UINT mb = static_cast<UINT>(std::strtoul(s, nullptr, 10));
+        if (mb >= lim.min && mb <= lim.max) {
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), s);
+        }
     }
     gtk_widget_set_size_request(combo, 70, -1);
     GtkWidget *entry = gtk_bin_get_child(GTK_BIN(combo));
@@ -149,9 +167,9 @@ UINT t98_newdisk_dialog(GtkWidget *dialog, int kind)
         if (text[0] == '\0') {
             continue;
         }
-        const int size = qolstr_solveINT(text);
-        if (size >= static_cast<int>(lim.min) && size <= static_cast<int>(lim.max)) {
-            return static_cast<UINT>(size);
+        UINT size = 0;
+        if (parse_size(text, &size) && size >= lim.min && size <= lim.max) {
+            return size;
         }
         gchar *msg = g_strdup_printf("The size must be %u to %u MB.", lim.min, lim.max);
         gui_gtk_msgbox(HDTITLE, msg, MBOX_OK | MBOX_ICONWARNING);
@@ -205,7 +223,6 @@ void create_newdisk_hd_dialog(const char *filename, int kind)
 void create_newdisk_fd_dialog(const char *filename)
 {
     GtkWidget *dialog = newdialog(FDTITLE);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     gtk_container_set_border_width(GTK_CONTAINER(dialog), 10);
 

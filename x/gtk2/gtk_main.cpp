@@ -273,6 +273,31 @@ void uninstall_idle_process(void)
     }
 }
 
+namespace {
+
+// Without a window manager nothing else raises the window or gives it the
+// keyboard; with one, this asks it to.
+gboolean present_on_map(GtkWidget *w, GdkEvent *event, gpointer data)
+{
+    (void)event;
+    (void)data;
+    gtk_window_present(GTK_WINDOW(w));
+    return FALSE;
+}
+
+}  // namespace
+
+void gui_gtk_dialog_place(GtkWidget *window)
+{
+    GtkWindow *win = GTK_WINDOW(window);
+    if (gtk_window_get_transient_for(win) == nullptr) {
+        gtk_window_set_transient_for(win, GTK_WINDOW(main_window));
+    }
+    gtk_window_set_destroy_with_parent(win, TRUE);
+    gtk_window_set_position(win, GTK_WIN_POS_CENTER_ON_PARENT);
+    g_signal_connect(G_OBJECT(window), "map-event", G_CALLBACK(present_on_map), nullptr);
+}
+
 int gui_gtk_msgbox(const char *title, const char *msg, UINT flags)
 {
     uninstall_idle_process();
@@ -306,6 +331,7 @@ int gui_gtk_msgbox(const char *title, const char *msg, UINT flags)
                                                (GtkDialogFlags)(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                type, buttons, "%s", msg ? msg : "");
     gtk_window_set_title(GTK_WINDOW(dialog), title ? title : "");
+    gui_gtk_dialog_place(dialog);
     const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 

@@ -18,6 +18,10 @@ void gui_gtk_widget_quit(void);
 void gui_gtk_event_process(void);
 void gui_gtk_set_window_title(const char *str);
 
+// Keeps a dialog or message box over its parent (the main window unless it
+// has one), centred on it, and gives it the keyboard once it is shown.
+void gui_gtk_dialog_place(GtkWidget *window);
+
 // Counted attach and detach of the emulation, for modal windows.
 void install_idle_process(void);
 void uninstall_idle_process(void);

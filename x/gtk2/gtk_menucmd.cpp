@@ -90,6 +90,7 @@ GtkWidget *newchooser(const char *title, bool save)
         title, GTK_WINDOW(main_window),
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "gtk-cancel",
         GTK_RESPONSE_CANCEL, save ? "gtk-save" : "gtk-open", GTK_RESPONSE_OK, nullptr);
+    gui_gtk_dialog_place(chooser);
     gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(chooser), TRUE);
     if (save) {
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
@@ -474,7 +475,7 @@ void cb_statload(GtkAction *action, gpointer data)
     (void)data;
     char ext[4];
     if (slotext(action, ext)) {
-        flagload(ext, "Status Load", TRUE);
+        flagload(ext, "Status Load", FALSE);
     }
 }
 
