@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -129,8 +128,8 @@ bool held(const STATSECTION &sec)
     return sec.row != nullptr && (sec.row->e.type & STATFLAG_MASK) != STATFLAG_EXT;
 }
 
-// Cuts the file into sections, reading the data of those the checks need;
-// the first must be the machine record and the last the end mark.
+// Cuts the file into sections, then reads the data of those the checks
+// need; the first must be the machine record and the last the end mark.
 int parse(STATSTAGE &st, const SOURCE &src)
 {
     VQ7FHDR head;
@@ -138,9 +137,9 @@ int parse(STATSTAGE &st, const SOURCE &src)
         statsave_note(st, "not a state file of this program and version");
         return STATFLAG_FAILURE;
     }
-    std::vector<size_t> at;     // of each section's data in held
     UINT64 budget = HELDMAX;
     UINT64 pos = sizeof(VQ7FHDR);
+    size_t total = 0;
     while (true) {
         STATSECTION sec{};
         if (src.size - pos < sizeof(VQ7FENT) || !readat(src, pos, &sec.hdr, sizeof(sec.hdr))) {
@@ -160,29 +159,30 @@ int parse(STATSTAGE &st, const SOURCE &src)
             statsave_note(st, "the first section is not the machine record");
             return STATFLAG_FAILURE;
         }
-        const UINT64 cost = sizeof(sec) + (held(sec) ? sec.hdr.size : 0);
-        if (cost > budget) {
+        const UINT64 data = held(sec) ? sec.hdr.size : 0;
+        if (sizeof(sec) + data > budget) {
             statsave_note(st, "the sections are larger than any state of this program");
             return STATFLAG_FAILURE;
         }
-        budget -= cost;
-        at.push_back(st.held.size());
-        if (held(sec)) {
-            st.held.resize(st.held.size() + sec.hdr.size);
-            if (!readat(src, sec.offset, st.held.data() + at.back(), sec.hdr.size)) {
-                statsave_note(st, "the file cannot be read");
-                return STATFLAG_FAILURE;
-            }
-        }
+        budget -= sizeof(sec) + data;
+        total += (size_t)data;
         st.sections.push_back(sec);
         if (sec.row != nullptr && (sec.row->e.type & STATFLAG_MASK) == STATFLAG_TERM) {
             break;
         }
     }
-    for (size_t i = 0; i < st.sections.size(); i++) {
-        if (held(st.sections[i])) {
-            st.sections[i].data = st.held.data() + at[i];
+    st.held.resize(total);
+    UINT8 *p = st.held.data();
+    for (STATSECTION &sec : st.sections) {
+        if (!held(sec)) {
+            continue;
         }
+        if (!readat(src, sec.offset, p, sec.hdr.size)) {
+            statsave_note(st, "the file cannot be read");
+            return STATFLAG_FAILURE;
+        }
+        sec.data = p;
+        p += sec.hdr.size;
     }
     return 0;
 }
@@ -290,7 +290,7 @@ bool readext(STATSTAGE &st, const SOURCE &src)
     if (last == nullptr || last->hdr.size != size) {
         return false;
     }
-    st.ext.p = static_cast<UINT8 *>(std::calloc((size_t)size + 16, 1));
+    st.ext.p = extblock_alloc(size);
     if (st.ext.p == nullptr) {
         statsave_note(st, "EXTMEM: no memory for the block");
         return false;

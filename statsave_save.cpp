@@ -102,9 +102,18 @@ int replaceable(const char *filename)
 // or TEMPNOTFILE when the name is a link, FIFO, folder or the like.
 int removestale(const char *tmp)
 {
+    // looked at before it is opened: a device is never opened at all
+    struct stat sb;
+    if (lstat(tmp, &sb) != 0) {
+        return (errno == ENOENT) ? 0 : errno;
+    }
+    if (!S_ISREG(sb.st_mode)) {
+        return TEMPNOTFILE;
+    }
     const int fd = open(tmp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return (errno == ENOENT) ? 0 : (errno == ELOOP) ? TEMPNOTFILE : errno;
+        // replaced meanwhile by a link or a socket
+        return (errno == ENOENT) ? 0 : (errno == ELOOP || errno == ENXIO) ? TEMPNOTFILE : errno;
     }
     int ret = EBUSY;        // another save of the same file is under way
     struct stat st;

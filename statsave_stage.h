@@ -2,9 +2,9 @@
 // section kinds that write, check and load it.
 #pragma once
 
-#include <cstdlib>
 #include <vector>
 
+#include "mem/extblock.h"
 #include "nevent.h"
 #include "pccore.h"
 #include "statsave_file.h"
@@ -17,8 +17,8 @@ struct STATSECTION {
     UINT64 offset;          // of the data in the file
 };
 
-// An extended-memory block as the processor takes it (malloc'd, 16 spare
-// bytes; null with size 0 for none), freed with its holder.
+// An extended-memory block as the processor takes it (null with size 0 for
+// none), freed with its holder.
 struct EXTBLOCK {
     UINT8 *p = nullptr;
     UINT32 size = 0;
@@ -26,7 +26,7 @@ struct EXTBLOCK {
     EXTBLOCK() = default;
     EXTBLOCK(const EXTBLOCK &) = delete;
     EXTBLOCK &operator=(const EXTBLOCK &) = delete;
-    ~EXTBLOCK() { std::free(p); }
+    ~EXTBLOCK() { extblock_free(p, size); }
 };
 
 struct STATEVENT {

@@ -182,8 +182,8 @@ void i286c_deinitialize(void);
 void i286c_reset(void);
 void i286c_shut(void);
 void i286c_setextsize(UINT32 size);
-// Exchanges the extended-memory block (allocated with malloc, size bytes and
-// 16 spare; null with size 0 for none) with the processor's own.
+// Exchanges the extended-memory block (of extblock_alloc with size; null
+// with size 0 for none) with the processor's own.
 void i286c_swapext(UINT8 *&block, UINT32 &size);
 void i286c_setemm(UINT frame, UINT32 addr);
 void i286c(void);

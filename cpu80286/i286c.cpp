@@ -5,6 +5,7 @@
 
 #include "io/dmac.h"
 #include "io/pic.h"
+#include "mem/extblock.h"
 
 I286CORE i286core;
 
@@ -113,7 +114,7 @@ void attachext(UINT8 *block, UINT32 size)
 
 void i286c_deinitialize(void)
 {
-    std::free(CPU_EXTMEM);
+    extblock_free(CPU_EXTMEM, CPU_EXTMEMSIZE);
     attachext(nullptr, 0);
 }
 
@@ -143,10 +144,8 @@ void i286c_validate(void)
 void i286c_setextsize(UINT32 size)
 {
     if (CPU_EXTMEMSIZE != size) {
-        std::free(CPU_EXTMEM);
-        // 16 spare bytes: a word at the last byte stays inside the block
-        UINT8 *block = size ? static_cast<UINT8 *>(std::calloc(static_cast<size_t>(size) + 16, 1)) : nullptr;
-        attachext(block, size);
+        extblock_free(CPU_EXTMEM, CPU_EXTMEMSIZE);
+        attachext(extblock_alloc(size), size);
     }
     setdefaultems();
 }

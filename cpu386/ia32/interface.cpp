@@ -13,6 +13,7 @@
 #include "cpu386/ia32/debug.h"
 #include "cpu386/ia32/segments.h"
 #include "io/dmac.h"
+#include "mem/extblock.h"
 #include "pccore.h"
 #include "x/msgbox.h"
 
@@ -203,10 +204,10 @@ static void ext_attach(UINT8 *block, UINT32 size) {
 
 void ia32_setextsize(UINT32 size) {
     if (size != i386core.e.extsize) {
-        free(i386core.e.ext);
+        extblock_free(i386core.e.ext, i386core.e.extsize);
         ext_clear();
         if (size) {
-            UINT8 *block = static_cast<UINT8 *>(calloc((size_t)size + 16, 1));
+            UINT8 *block = extblock_alloc(size);
             if (block) {
                 ext_attach(block, size);
             } else {
