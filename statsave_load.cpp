@@ -1,5 +1,6 @@
-// Reading a state file: the whole file is staged and checked before the
-// machine changes; a load that still fails puts back what was there.
+// Reading a state file: its sections are staged and checked, and its
+// extended memory read into a block of its own, before the machine changes;
+// a load that still fails puts back what was there.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

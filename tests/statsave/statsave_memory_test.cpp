@@ -144,6 +144,17 @@ TEST_F(StateMemory, MemoryTheFileDoesNotHoldIsRefusedBeforeAnythingIsAllocated)
         EXPECT_EQ(CPU_EXTMEMSIZE, extsize) << c.what;
         EXPECT_EQ(CPU_EXTMEM, extmem) << c.what;
     }
+    // a section far larger than any the program writes is refused unread
+    {
+        STATEFILE sf = split(file);
+        sf["MEMORY"].data.resize(80u << 20);
+        const std::string path = dir + "/huge.sav";
+        writebytes(path, join(sf));
+        resetpeak();
+        const size_t before = residentkb("VmRSS");
+        EXPECT_EQ(state_load(path), STATFLAG_FAILURE);
+        EXPECT_LT(residentkb("VmHWM") - before, 16u * 1024);
+    }
     // what the machine saved loads, with and without extended memory
     EXPECT_EQ(state_load(good), STATFLAG_SUCCESS);
     vq7cfg.EXTMEM = 0;
@@ -208,6 +219,12 @@ TEST_F(StateMemory, LoadOfA256MBMachineNeedsLittleMoreThanTwiceTheFile)
     ASSERT_GT(filekb, 256u * 1024);
     // the running machine differs from the file, which must come back whole
     fillext(0x96);
+    // the checker reads no block of memory at all
+    resetpeak();
+    const size_t running = residentkb("VmRSS");
+    char buf[256];
+    EXPECT_EQ(statsave_check(path.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS) << buf;
+    EXPECT_LT(residentkb("VmHWM") - running, 32u * 1024);
     resetpeak();
     ASSERT_EQ(state_load(path), STATFLAG_SUCCESS);
     const size_t peak = residentkb("VmHWM") - own;
