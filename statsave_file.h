@@ -15,9 +15,10 @@ enum {
 
 // Sections go to and come from a host stream (fh), or from memory: a save
 // streams into its temporary file, the image a load keeps to fall back on
-// is built in out, and a load reads a whole file into in before it changes
-// the machine. Writing with neither fh nor out only counts: the positions
-// move as if the bytes went out, which sizes out before it is filled.
+// is built in out, and a load reads the sections it checks into memory
+// before it changes the machine. Writing with neither fh nor out only
+// counts: the positions move as if the bytes went out, which sizes out
+// before it is filled.
 struct SFFILEH {
     TagStatFlagHandle sfh;  // first: an STFLAGH points here
     UINT stat;

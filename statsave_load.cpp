@@ -1,8 +1,14 @@
-// Reading a state file: the whole file is staged and checked before the
-// machine changes; a load that still fails puts back what was there.
+// Reading a state file: its sections are staged and checked, and its
+// extended memory read into a block of its own, before the machine changes;
+// a load that still fails puts back what was there.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cpucore.h"
 #include "cpumem.h"
@@ -49,64 +55,137 @@ namespace {
 
 bool s_redraw;     // a load waits for the next frame to mark the display
 
-bool readfile(const char *filename, std::vector<UINT8> &data)
+// Every section but extended memory together stays well below this; each
+// section also counts its record, so a file of many tiny sections is bounded.
+constexpr UINT64 HELDMAX = 0x4000000;
+
+// Where a state is read from: its file, or the image a load falls back on.
+struct SOURCE {
+    FILEH fh;                           // null: image
+    const std::vector<UINT8> *image;
+    UINT64 size;
+};
+
+// Opens only a regular file, and that without blocking, so a FIFO or a
+// device at the path can neither stall the load nor be read as a state.
+FILEH openstate(const char *filename, UINT64 &size)
 {
-    FILEH fh = file_open_rb(filename);
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        close(fd);
+        errno = 0;
+        return nullptr;
+    }
+    FILEH fh = fdopen(fd, "rb");
     if (fh == nullptr) {
-        return false;
+        close(fd);
+        return nullptr;
     }
-    // every fixed section together stays well below 64 MB
-    const SINT64 size = file_getsize64(fh);
-    bool ok = size >= 0 && (UINT64)size <= ((UINT64)statsave_maxextmem() << 20) + 0x4000000;
-    if (ok) {
-        data.resize((size_t)size);
-        size_t done = 0;
-        while (ok && done < data.size()) {
-            const UINT piece = (UINT)std::min<size_t>(data.size() - done, 0x40000000);
-            ok = file_read(fh, data.data() + done, piece) == piece;
-            done += piece;
-        }
-    }
-    file_close(fh);
-    return ok;
+    size = (UINT64)sb.st_size;
+    return fh;
 }
 
-// Cuts the image into sections; the first must be the machine record and
-// the last the end mark.
-int parse(STATSTAGE &st)
+struct CLOSER {
+    FILEH fh;
+    ~CLOSER()
+    {
+        if (fh != nullptr) {
+            file_close(fh);
+        }
+    }
+};
+
+bool readat(const SOURCE &src, UINT64 pos, void *buf, UINT64 size)
 {
-    const std::vector<UINT8> &f = st.file;
-    if (f.size() < sizeof(VQ7FHDR) || std::memcmp(f.data(), &vq7flagdef, sizeof(VQ7FHDR)) != 0) {
+    if (pos > src.size || size > src.size - pos) {
+        return false;
+    }
+    UINT8 *p = static_cast<UINT8 *>(buf);
+    if (src.fh == nullptr) {
+        std::memcpy(p, src.image->data() + pos, (size_t)size);
+        return true;
+    }
+    if (file_seek64(src.fh, (SINT64)pos, SEEK_SET) != (SINT64)pos) {
+        return false;
+    }
+    for (UINT64 done = 0; done < size;) {
+        const UINT piece = (UINT)std::min<UINT64>(size - done, 0x40000000);
+        if (file_read(src.fh, p + done, piece) != piece) {
+            return false;
+        }
+        done += piece;
+    }
+    return true;
+}
+
+// Whether the checks read the section's data: extended memory is checked
+// by its size alone and read only to be loaded, unknown names are skipped.
+bool held(const STATSECTION &sec)
+{
+    return sec.row != nullptr && (sec.row->e.type & STATFLAG_MASK) != STATFLAG_EXT;
+}
+
+// Cuts the file into sections, then reads the data of those the checks
+// need; the first must be the machine record and the last the end mark.
+int parse(STATSTAGE &st, const SOURCE &src)
+{
+    VQ7FHDR head;
+    if (!readat(src, 0, &head, sizeof(head)) || std::memcmp(&head, &vq7flagdef, sizeof(head)) != 0) {
         statsave_note(st, "not a state file of this program and version");
         return STATFLAG_FAILURE;
     }
-    size_t pos = sizeof(VQ7FHDR);
+    UINT64 budget = HELDMAX;
+    UINT64 pos = sizeof(VQ7FHDR);
+    size_t total = 0;
     while (true) {
-        if (f.size() - pos < sizeof(VQ7FENT)) {
+        STATSECTION sec{};
+        if (src.size - pos < sizeof(VQ7FENT) || !readat(src, pos, &sec.hdr, sizeof(sec.hdr))) {
             statsave_note(st, "the file ends before its end mark");
             return STATFLAG_FAILURE;
         }
-        STATSECTION sec;
-        std::memcpy(&sec.hdr, f.data() + pos, sizeof(sec.hdr));
         pos += sizeof(VQ7FENT);
-        const UINT64 padded = ((UINT64)sec.hdr.size + 15) & ~(UINT64)15;
         // the last section may lack its padding
-        if (sec.hdr.size > f.size() - pos) {
+        if (sec.hdr.size > src.size - pos) {
             statsave_note(st, "a section runs past the end of the file");
             return STATFLAG_FAILURE;
         }
-        sec.data = f.data() + pos;
-        pos += (size_t)std::min<UINT64>(padded, f.size() - pos);
+        sec.offset = pos;
+        pos += std::min<UINT64>(((UINT64)sec.hdr.size + 15) & ~(UINT64)15, src.size - pos);
         sec.row = statsave_findrow(sec.hdr.index, st.sections.empty() ? 0 : 1);
         if (st.sections.empty() && sec.row != &statsave_rows[0]) {
             statsave_note(st, "the first section is not the machine record");
             return STATFLAG_FAILURE;
         }
+        const UINT64 data = held(sec) ? sec.hdr.size : 0;
+        if (sizeof(sec) + data > budget) {
+            statsave_note(st, "the sections are larger than any state of this program");
+            return STATFLAG_FAILURE;
+        }
+        budget -= sizeof(sec) + data;
+        total += (size_t)data;
         st.sections.push_back(sec);
         if (sec.row != nullptr && (sec.row->e.type & STATFLAG_MASK) == STATFLAG_TERM) {
-            return 0;
+            break;
         }
     }
+    st.held.resize(total);
+    UINT8 *p = st.held.data();
+    for (STATSECTION &sec : st.sections) {
+        if (!held(sec)) {
+            continue;
+        }
+        if (!readat(src, sec.offset, p, sec.hdr.size)) {
+            statsave_note(st, "the file cannot be read");
+            return STATFLAG_FAILURE;
+        }
+        sec.data = p;
+        p += sec.hdr.size;
+    }
+    return 0;
 }
 
 // The machine record as the reset would accept it.
@@ -132,6 +211,7 @@ int stagecore(STATSTAGE &st)
 // The memory the machine record asks for comes with the file: main memory,
 // and extended memory whenever the record has some (its size is checked
 // with the section), so a load never allocates what the file does not fill.
+// The machine's own image hands its block back instead.
 int checkmemory(STATSTAGE &st)
 {
     bool mainmem = false;
@@ -148,16 +228,16 @@ int checkmemory(STATSTAGE &st)
         statsave_note(st, "MEMORY: missing");
         return STATFLAG_FAILURE;
     }
-    if (st.core.extmem != 0 && !extmem) {
+    if (st.core.extmem != 0 && !extmem && !st.trusted) {
         statsave_note(st, "EXTMEM: missing for the machine record's extended memory");
         return STATFLAG_FAILURE;
     }
     return 0;
 }
 
-int check(STATSTAGE &st)
+int check(STATSTAGE &st, const SOURCE &src)
 {
-    int ret = parse(st);
+    int ret = parse(st, src);
     if (ret < 0) {
         return ret;
     }
@@ -192,6 +272,36 @@ int check(STATSTAGE &st)
         ret |= r;
     }
     return ret;
+}
+
+// Extended memory is read from the file into a block of its own before
+// anything changes; the last stored block is the one loaded.
+bool readext(STATSTAGE &st, const SOURCE &src)
+{
+    const UINT32 size = (UINT32)st.core.extmem << 20;
+    if (size == 0) {
+        return true;
+    }
+    const STATSECTION *last = nullptr;
+    for (const STATSECTION &sec : st.sections) {
+        if (sec.row != nullptr && (sec.row->e.type & STATFLAG_MASK) == STATFLAG_EXT) {
+            last = &sec;
+        }
+    }
+    if (last == nullptr || last->hdr.size != size) {
+        return false;
+    }
+    st.ext.p = extblock_alloc(size);
+    if (st.ext.p == nullptr) {
+        statsave_note(st, "EXTMEM: no memory for the block");
+        return false;
+    }
+    st.ext.size = size;
+    if (!readat(src, last->offset, st.ext.p, size)) {
+        statsave_note(st, "EXTMEM: the file cannot be read");
+        return false;
+    }
+    return true;
 }
 
 void setvolumes(void)
@@ -298,7 +408,8 @@ int apply(STATSTAGE &st)
 
     statsave_kinds[STATFLAG_BIN].load(st, st.sections[0], nullptr);
     CPU_RESET();
-    CPU_SETEXTSIZE((UINT32)pccore.extmem << 20);
+    // the block read beforehand goes in; the machine's own is kept to fall back on
+    CPU_SWAPEXT(st.ext.p, st.ext.size);
     nevent_allreset();
     sound_changeclock();
     beep_changeclock();
@@ -446,10 +557,13 @@ int statsave_check(const char *filename, char *buf, UINT size)
     if (st.msg != nullptr) {
         st.msg[0] = '\0';
     }
-    if (filename == nullptr || !readfile(filename, st.file)) {
+    SOURCE src{nullptr, nullptr, 0};
+    CLOSER file{(filename != nullptr) ? openstate(filename, src.size) : nullptr};
+    src.fh = file.fh;
+    if (src.fh == nullptr) {
         return STATFLAG_FAILURE;
     }
-    return check(st);
+    return check(st, src);
 }
 
 int statsave_load_d(void)
@@ -459,15 +573,24 @@ int statsave_load_d(void)
     st.msg = msg;
     st.msgsize = sizeof(msg);
     st.loading = true;
-    if (!readfile(m_strStateFilename, st.file)) {
-        std::fprintf(stderr, "%s: cannot read the state file\n", m_strStateFilename);
-        return STATFLAG_FAILURE;
+    int checked;
+    {
+        SOURCE src{nullptr, nullptr, 0};
+        CLOSER file{openstate(m_strStateFilename, src.size)};
+        src.fh = file.fh;
+        if (src.fh == nullptr) {
+            std::fprintf(stderr, "%s: cannot read the state file: %s\n", m_strStateFilename,
+                         (errno != 0) ? std::strerror(errno) : "not a regular file");
+            return STATFLAG_FAILURE;
+        }
+        checked = check(st, src);
+        if (checked < 0 || !readext(st, src)) {
+            report(m_strStateFilename, msg);
+            return STATFLAG_FAILURE;
+        }
     }
-    const int checked = check(st);
-    if (checked < 0) {
-        report(m_strStateFilename, msg);
-        return STATFLAG_FAILURE;
-    }
+    // what a failed load puts back, but for extended memory: the machine's
+    // block itself is kept aside by the load
     std::vector<UINT8> backup;
     if (statsave_build(backup) < 0) {
         std::fprintf(stderr, "%s: the running machine cannot be kept, not loaded\n", m_strStateFilename);
@@ -485,8 +608,10 @@ int statsave_load_d(void)
     back.msgsize = 0;
     back.trusted = true;
     back.loading = true;
-    back.file.swap(backup);
-    if (check(back) >= 0) {
+    std::swap(back.ext.p, st.ext.p);
+    std::swap(back.ext.size, st.ext.size);
+    const SOURCE image{nullptr, &backup, backup.size()};
+    if (check(back, image) >= 0) {
         apply(back);
     }
     return STATFLAG_FAILURE;

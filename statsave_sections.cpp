@@ -281,11 +281,14 @@ int check_ext(STATSTAGE &st, const STATSECTION &sec)
     return check_exact(st, sec, (UINT)st.core.extmem << 20);
 }
 
+// The block was read from the file before the machine changed and went in
+// with the reset, so that a failed load can put the machine's own back.
 int load_ext(STATSTAGE &st, const STATSECTION &sec, SFFILEH *sf)
 {
     (void)st;
+    (void)sec;
     (void)sf;
-    return load_block(sec, CPU_EXTMEM, CPU_EXTMEMSIZE);
+    return 0;
 }
 
 // Bank memory: the loader's reset sizes the block from the running

@@ -1,9 +1,10 @@
-// A state file checked and held in memory before anything of the machine
-// changes, and the section kinds that write, check and load it.
+// A state file checked before anything of the machine changes, and the
+// section kinds that write, check and load it.
 #pragma once
 
 #include <vector>
 
+#include "mem/extblock.h"
 #include "nevent.h"
 #include "pccore.h"
 #include "statsave_file.h"
@@ -12,7 +13,20 @@
 struct STATSECTION {
     const STATROW *row;     // null: a name this program does not know
     VQ7FENT hdr;
-    const UINT8 *data;      // hdr.size bytes inside the file image
+    const UINT8 *data;      // hdr.size bytes held; null for what is not read to be checked
+    UINT64 offset;          // of the data in the file
+};
+
+// An extended-memory block as the processor takes it (null with size 0 for
+// none), freed with its holder.
+struct EXTBLOCK {
+    UINT8 *p = nullptr;
+    UINT32 size = 0;
+
+    EXTBLOCK() = default;
+    EXTBLOCK(const EXTBLOCK &) = delete;
+    EXTBLOCK &operator=(const EXTBLOCK &) = delete;
+    ~EXTBLOCK() { extblock_free(p, size); }
 };
 
 struct STATEVENT {
@@ -23,14 +37,16 @@ struct STATEVENT {
 };
 
 struct STATSTAGE {
-    std::vector<UINT8> file;
+    std::vector<UINT8> held;            // the data of the sections the checks read
     std::vector<STATSECTION> sections;  // PCCORE first, TERMINATE last
     PCCORE core;                        // the machine record the file holds
     bool events;                        // an event section was staged
     std::vector<STATEVENT> ready;       // in list order
     std::vector<STATEVENT> wait;
     bool dropped[NEVENT_MAXEVENTS];     // listed with a callback not known here
-    bool trusted;                       // the machine's own image: no path refused
+    bool trusted;                       // the machine's own image: no path refused,
+                                        // its extended memory handed back in ext
+    EXTBLOCK ext;                       // what the load puts in; after it, the block it took out
     bool loading;                       // staged to be loaded, not only checked
     char *msg;                          // findings, one per line (may be null)
     UINT msgsize;

@@ -50,4 +50,5 @@
 #define CPU_EXEC() ia32()
 #define CPU_INTERRUPT(vect) ia32_interrupt((vect), 0)
 #define CPU_SETEXTSIZE(size) ia32_setextsize((UINT32)(size))
+#define CPU_SWAPEXT(block, size) ia32_swapext((block), (size))
 #define CPU_SETEMM(frame, addr) ia32_setemm((frame), (addr))

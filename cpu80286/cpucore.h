@@ -173,6 +173,7 @@ enum {
 #define CPU_EXEC() ((CPU_TYPE & 1) ? v30c() : i286c())
 #define CPU_INTERRUPT(vect) i286c_interrupt((UINT8)(vect))
 #define CPU_SETEXTSIZE(size) i286c_setextsize((UINT32)(size))
+#define CPU_SWAPEXT(block, size) i286c_swapext((block), (size))
 #define CPU_SETEMM(frame, addr) i286c_setemm((frame), (addr))
 
 // Entry points of the machine core.
@@ -181,6 +182,9 @@ void i286c_deinitialize(void);
 void i286c_reset(void);
 void i286c_shut(void);
 void i286c_setextsize(UINT32 size);
+// Exchanges the extended-memory block (of extblock_alloc with size; null
+// with size 0 for none) with the processor's own.
+void i286c_swapext(UINT8 *&block, UINT32 &size);
 void i286c_setemm(UINT frame, UINT32 addr);
 void i286c(void);
 void i286c_step(void);

@@ -5,6 +5,7 @@
 
 #include "io/dmac.h"
 #include "io/pic.h"
+#include "mem/extblock.h"
 
 I286CORE i286core;
 
@@ -91,13 +92,30 @@ void i286c_initialize(void)
     i286core = I286CORE();
 }
 
+namespace {
+
+// Points the processor at block: size bytes and 16 spare, or none when null.
+void attachext(UINT8 *block, UINT32 size)
+{
+    if (block == nullptr || size == 0) {
+        CPU_EXTMEM = nullptr;
+        CPU_EXTMEMSIZE = 0;
+        CPU_EXTBASE = nullptr;
+        CPU_EXTLIMIT16 = 0;
+        return;
+    }
+    CPU_EXTMEM = block;
+    CPU_EXTMEMSIZE = size;
+    CPU_EXTBASE = block - 0x100000;
+    CPU_EXTLIMIT16 = (size < 0xe00000) ? size + 0x100000 : 0xf00000;
+}
+
+}  // namespace
+
 void i286c_deinitialize(void)
 {
-    std::free(CPU_EXTMEM);
-    CPU_EXTMEM = nullptr;
-    CPU_EXTMEMSIZE = 0;
-    CPU_EXTBASE = nullptr;
-    CPU_EXTLIMIT16 = 0;
+    extblock_free(CPU_EXTMEM, CPU_EXTMEMSIZE);
+    attachext(nullptr, 0);
 }
 
 void i286c_reset(void)
@@ -126,20 +144,19 @@ void i286c_validate(void)
 void i286c_setextsize(UINT32 size)
 {
     if (CPU_EXTMEMSIZE != size) {
-        std::free(CPU_EXTMEM);
-        CPU_EXTMEM = nullptr;
-        CPU_EXTMEMSIZE = 0;
-        CPU_EXTBASE = nullptr;
-        CPU_EXTLIMIT16 = 0;
-        // 16 spare bytes: a word at the last byte stays inside the block
-        UINT8 *block = size ? static_cast<UINT8 *>(std::calloc(static_cast<size_t>(size) + 16, 1)) : nullptr;
-        if (block) {
-            CPU_EXTMEM = block;
-            CPU_EXTMEMSIZE = size;
-            CPU_EXTBASE = block - 0x100000;
-            CPU_EXTLIMIT16 = (size < 0xe00000) ? size + 0x100000 : 0xf00000;
-        }
+        extblock_free(CPU_EXTMEM, CPU_EXTMEMSIZE);
+        attachext(extblock_alloc(size), size);
     }
+    setdefaultems();
+}
+
+void i286c_swapext(UINT8 *&block, UINT32 &size)
+{
+    UINT8 *const old = CPU_EXTMEM;
+    const UINT32 oldsize = CPU_EXTMEMSIZE;
+    attachext(block, size);
+    block = old;
+    size = oldsize;
     setdefaultems();
 }
 

@@ -13,6 +13,7 @@
 #include "cpu386/ia32/debug.h"
 #include "cpu386/ia32/segments.h"
 #include "io/dmac.h"
+#include "mem/extblock.h"
 #include "pccore.h"
 #include "x/msgbox.h"
 
@@ -188,25 +189,41 @@ static void ext_clear() {
     i386core.e.extlimit4gb = 0;
 }
 
+// Points the processor at block: size bytes and 16 spare, or none when null.
+static void ext_attach(UINT8 *block, UINT32 size) {
+    ext_clear();
+    if (block == nullptr || size == 0) return;
+    i386core.e.ext = block;
+    i386core.e.extsize = size;
+    // extbase + physical address reaches the block for addresses from 1 MB
+    i386core.e.extbase = reinterpret_cast<UINT8 *>(reinterpret_cast<uintptr_t>(block) - 0x100000);
+    const UINT64 top = 0x100000ull + size;
+    i386core.e.extlimit16mb = (UINT32)(top < 0xf00000 ? top : 0xf00000);
+    i386core.e.extlimit4gb = (UINT32)(top < 0xffffffffull ? top : 0xffffffffull);
+}
+
 void ia32_setextsize(UINT32 size) {
     if (size != i386core.e.extsize) {
-        free(i386core.e.ext);
+        extblock_free(i386core.e.ext, i386core.e.extsize);
         ext_clear();
         if (size) {
-            UINT8 *block = static_cast<UINT8 *>(calloc((size_t)size + 16, 1));
+            UINT8 *block = extblock_alloc(size);
             if (block) {
-                i386core.e.ext = block;
-                i386core.e.extsize = size;
-                // extbase + physical address reaches the block for addresses from 1 MB
-                i386core.e.extbase = reinterpret_cast<UINT8 *>(reinterpret_cast<uintptr_t>(block) - 0x100000);
-                const UINT64 top = 0x100000ull + size;
-                i386core.e.extlimit16mb = (UINT32)(top < 0xf00000 ? top : 0xf00000);
-                i386core.e.extlimit4gb = (UINT32)(top < 0xffffffffull ? top : 0xffffffffull);
+                ext_attach(block, size);
             } else {
                 gui_gtk_msgbox("Error", "Cannot allocate extended memory.", MBOX_OK | MBOX_ICONINFO);
             }
         }
     }
+    ems_default();
+}
+
+void ia32_swapext(UINT8 *&block, UINT32 &size) {
+    UINT8 *const old = i386core.e.ext;
+    const UINT32 oldsize = i386core.e.extsize;
+    ext_attach(block, size);
+    block = old;
+    size = oldsize;
     ems_default();
 }
 

@@ -23,4 +23,7 @@ void ia32_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 void ia32_bioscall();
 void ia32_setextsize(UINT32 size);
+// Exchanges the extended-memory block (of extblock_alloc with size; null
+// with size 0 for none) with the processor's own.
+void ia32_swapext(UINT8 *&block, UINT32 &size);
 void ia32_setemm(UINT frame, UINT32 addr);

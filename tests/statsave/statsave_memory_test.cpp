@@ -1,6 +1,7 @@
 // The memory a state file makes the program take: a file is refused before
 // anything is allocated when its machine record asks for memory the file
-// does not hold, and a save needs little more than the state itself.
+// does not hold, a save needs little more than the state itself, and a load
+// no more than the machine and the state.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -143,6 +144,17 @@ TEST_F(StateMemory, MemoryTheFileDoesNotHoldIsRefusedBeforeAnythingIsAllocated)
         EXPECT_EQ(CPU_EXTMEMSIZE, extsize) << c.what;
         EXPECT_EQ(CPU_EXTMEM, extmem) << c.what;
     }
+    // a section far larger than any the program writes is refused unread
+    {
+        STATEFILE sf = split(file);
+        sf["MEMORY"].data.resize(80u << 20);
+        const std::string path = dir + "/huge.sav";
+        writebytes(path, join(sf));
+        resetpeak();
+        const size_t before = residentkb("VmRSS");
+        EXPECT_EQ(state_load(path), STATFLAG_FAILURE);
+        EXPECT_LT(residentkb("VmHWM") - before, 16u * 1024);
+    }
     // what the machine saved loads, with and without extended memory
     EXPECT_EQ(state_load(good), STATFLAG_SUCCESS);
     vq7cfg.EXTMEM = 0;
@@ -170,6 +182,99 @@ TEST_F(StateMemory, SaveOfA256MBMachineNeedsLittleMoreThanTheMachine)
     RecordProperty("file_kb", std::to_string(filekb));
     // the process holds the machine itself, about the file's size
     EXPECT_LT(peak, filekb * 3 / 2) << "peak " << peak << " KB for a file of " << filekb << " KB";
+}
+
+// Fills the extended memory with a pattern of its own per seed.
+void fillext(UINT8 seed)
+{
+    for (UINT32 i = 0; i < CPU_EXTMEMSIZE; i += 4096) {
+        std::memset(CPU_EXTMEM + i, (int)(seed ^ (i >> 12)), 4096);
+    }
+}
+
+// Whether the extended memory holds that pattern, looked at page by page.
+bool hasext(UINT8 seed)
+{
+    for (UINT32 i = 0; i < CPU_EXTMEMSIZE; i += 4096) {
+        const UINT8 want = (UINT8)(seed ^ (i >> 12));
+        if (CPU_EXTMEM[i] != want || CPU_EXTMEM[i + 4095] != want) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(StateMemory, LoadOfA256MBMachineNeedsLittleMoreThanTwiceTheFile)
+{
+    // what the test process holds of its own (the sanitizers' runtime among
+    // it) is no part of the machine or the load
+    const size_t own = residentkb("VmRSS");
+    startmachine(256);
+    fillext(0x21);
+    const std::string path = testdir() + "/big.sav";
+    ASSERT_EQ(state_save(path), 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const size_t filekb = (size_t)st.st_size / 1024;
+    ASSERT_GT(filekb, 256u * 1024);
+    // the running machine differs from the file, which must come back whole
+    fillext(0x96);
+    // the checker reads no block of memory at all
+    resetpeak();
+    const size_t running = residentkb("VmRSS");
+    char buf[256];
+    EXPECT_EQ(statsave_check(path.c_str(), buf, sizeof(buf)), STATFLAG_SUCCESS) << buf;
+    EXPECT_LT(residentkb("VmHWM") - running, 32u * 1024);
+    resetpeak();
+    ASSERT_EQ(state_load(path), STATFLAG_SUCCESS);
+    const size_t peak = residentkb("VmHWM") - own;
+    RecordProperty("peak_kb", std::to_string(peak));
+    RecordProperty("file_kb", std::to_string(filekb));
+    EXPECT_EQ(CPU_EXTMEMSIZE, 256u << 20);
+    EXPECT_TRUE(hasext(0x21));
+    // the machine, and the file's block beside it until the load is done
+    EXPECT_LT(peak, filekb * 22 / 10) << "peak " << peak << " KB for a file of " << filekb << " KB";
+}
+
+// A load that fails after the machine changed puts back the machine's own
+// extended memory, its size and its bytes, whatever size the file has.
+TEST_F(StateMemory, AFailedLoadPutsBackTheMachinesExtendedMemory)
+{
+    const std::string dir = testdir();
+    const UINT16 sizes[] = {0, 2, 4};
+    for (const UINT16 mb : sizes) {
+        configure(mb);
+        pccore_init();
+        pccore_reset();
+        fillext(0x33);
+        const std::string good = dir + "/" + std::to_string(mb) + ".sav";
+        ASSERT_EQ(state_save(good), 0);
+        pccore_term();
+    }
+    startmachine(2);
+    for (const UINT16 mb : sizes) {
+        // an 86-PCM record longer than it is: the sound boards fail to load,
+        // after every section before them went in
+        STATEFILE sf = split(readbytes(dir + "/" + std::to_string(mb) + ".sav"));
+        Bytes &d = sf["FMBOARD"].data;
+        const size_t at = d.size() - 65648 - 4;
+        ASSERT_EQ(rd32(d, at), 65648u);
+        wr32(d, at, 65649);
+        const std::string bad = dir + "/bad.sav";
+        writebytes(bad, join(sf));
+
+        fillext(0x5a);
+        EXPECT_EQ(state_load(bad), STATFLAG_FAILURE) << mb << " MB";
+        EXPECT_EQ(CPU_EXTMEMSIZE, 2u << 20) << mb << " MB";
+        EXPECT_TRUE(hasext(0x5a)) << mb << " MB";
+
+        // and the file as it was saved loads with its own
+        EXPECT_EQ(state_load(dir + "/" + std::to_string(mb) + ".sav"), STATFLAG_SUCCESS) << mb << " MB";
+        EXPECT_EQ(CPU_EXTMEMSIZE, (UINT32)mb << 20) << mb << " MB";
+        EXPECT_TRUE(hasext(0x33)) << mb << " MB";
+        vq7cfg.EXTMEM = 2;
+        pccore_reset();
+    }
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // How a save replaces its file: the previous file stays whole until the new
 // one is, a save that is stopped or killed halfway leaves nothing that the
-// next start or save does not remove, and the file keeps its permissions.
+// next start or save does not remove, the file keeps its permissions, and
+// nothing but a regular file is ever replaced.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +164,128 @@ TEST_F(StateReplace, TheSavedFileKeepsThePermissionsOfTheOneItReplaces)
         umask(mask);
         EXPECT_EQ(modeof(path), c.after) << std::oct << "before " << c.before << " mask " << c.mask;
         EXPECT_EQ(entries(dir), std::vector<std::string>{"state.sav"});
+    }
+}
+
+// The kinds of entry a save may meet at a name. A character device is made
+// only where the process may make one (as root), with the numbers of the
+// null device.
+struct NODE {
+    const char *what;
+    std::function<bool(const std::string &path, const std::string &dir)> make;
+};
+
+bool makesocket(const std::string &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr.sun_path)) {
+        ADD_FAILURE() << "socket path too long: " << path;
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return ok;
+}
+
+const NODE nodes[] = {
+    {"FIFO", [](const std::string &p, const std::string &) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"socket", [](const std::string &p, const std::string &) { return makesocket(p); }},
+    {"folder", [](const std::string &p, const std::string &) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"link to a regular file", [](const std::string &p, const std::string &d) {
+         writebytes(d + "/linked", Bytes(32, 0x77));
+         return symlink("linked", p.c_str()) == 0;
+     }},
+    {"link to nothing", [](const std::string &p, const std::string &) {
+         return symlink("nowhere", p.c_str()) == 0;
+     }},
+    {"character device", [](const std::string &p, const std::string &) {
+         if (mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+             return true;
+         }
+         EXPECT_EQ(errno, EPERM) << p;
+         std::printf("no character device: this process may not make one\n");
+         return false;
+     }},
+};
+
+struct IDENTITY {
+    mode_t mode;
+    ino_t ino;
+    dev_t rdev;
+    bool operator==(const IDENTITY &) const = default;
+};
+
+IDENTITY identity(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        return {0, 0, 0};
+    }
+    return {st.st_mode, st.st_ino, st.st_rdev};
+}
+
+// A save to a name that is there and is no regular file is refused with a
+// message naming it: nothing is created, the entry stays what it was.
+TEST_F(StateReplace, ASaveNeverReplacesWhatIsNotARegularFile)
+{
+    for (const NODE &n : nodes) {
+        for (const std::string &e : entries(dir)) {
+            const std::string p = dir + "/" + e;
+            rmdir(p.c_str());
+            unlink(p.c_str());
+        }
+        if (!n.make(path, dir)) {
+            continue;
+        }
+        const IDENTITY before = identity(path);
+        const std::vector<std::string> listed = entries(dir);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(state_save(path), STATFLAG_FAILURE) << n.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(path + ": not a regular file"), std::string::npos) << n.what << ": " << err;
+        EXPECT_TRUE(identity(path) == before) << n.what;
+        EXPECT_EQ(entries(dir), listed) << n.what;
+        if (listed.size() == 2) {
+            EXPECT_TRUE(readbytes(dir + "/linked") == Bytes(32, 0x77)) << n.what;
+        }
+    }
+}
+
+// A temporary's name taken by anything but a regular file blocks the save,
+// with a message naming that entry; the state file and the entry stay.
+TEST_F(StateReplace, ATemporaryThatIsNotARegularFileBlocksTheSave)
+{
+    ASSERT_EQ(state_save(path), 0);
+    const Bytes previous = readbytes(path);
+    const std::string tmp = path + ".saving";
+    for (const NODE &n : nodes) {
+        for (const std::string &e : entries(dir)) {
+            const std::string p = dir + "/" + e;
+            if (e != "state.sav") {
+                rmdir(p.c_str());
+                unlink(p.c_str());
+            }
+        }
+        if (!n.make(tmp, dir)) {
+            continue;
+        }
+        const IDENTITY before = identity(tmp);
+        const std::vector<std::string> listed = entries(dir);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(state_save(path), STATFLAG_FAILURE) << n.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(tmp + ": not a regular file"), std::string::npos) << n.what << ": " << err;
+        EXPECT_TRUE(identity(tmp) == before) << n.what;
+        EXPECT_EQ(entries(dir), listed) << n.what;
+        EXPECT_TRUE(readbytes(path) == previous) << n.what;
+        // a start leaves it alone as well
+        statsave_cleanup(path.c_str());
+        EXPECT_TRUE(identity(tmp) == before) << n.what;
     }
 }
 

@@ -83,6 +83,48 @@ foreach(f rec.txt sound.wav text.txt shot.bmp)
   endif()
 endforeach()
 
+# saves replace nothing but a regular file, and a temporary's name taken by
+# anything else blocks them; every entry stays what it was. A character
+# device (the null device's numbers) and a socket are made where the
+# process can make them.
+execute_process(COMMAND mkfifo ${WORK}/state.fifo ${WORK}/blocked.sav.saving)
+file(MAKE_DIRECTORY ${WORK}/state.folder)
+set(nodes "p:state.fifo" "d:state.folder")
+execute_process(COMMAND mknod ${WORK}/state.char c 1 3 RESULT_VARIABLE rc ERROR_QUIET)
+if(rc EQUAL 0)
+  list(APPEND nodes "c:state.char")
+else()
+  message("no character device: this process may not make one")
+endif()
+find_program(PYTHON3 python3)
+if(PYTHON3)
+  execute_process(COMMAND ${PYTHON3} -c "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])"
+    ${WORK}/state.sock RESULT_VARIABLE rc)
+  if(rc EQUAL 0)
+    list(APPEND nodes "S:state.sock")
+  endif()
+endif()
+foreach(node IN LISTS nodes)
+  string(SUBSTRING "${node}" 0 1 kind)
+  string(SUBSTRING "${node}" 2 -1 name)
+  run(save_state_${name} fail "${WORK}/${name}: not a regular file" --frames 1 --save-state ${WORK}/${name})
+  run(final_state_${name} fail "${WORK}/${name}: not a regular file" --frames 1 --final-state ${WORK}/${name})
+  execute_process(COMMAND test -${kind} ${WORK}/${name} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message("${name}: no longer what it was")
+    set(failed "${failed} ${name}_kept")
+  endif()
+endforeach()
+run(save_state_saving_fifo fail "${WORK}/blocked.sav.saving: not a regular file"
+    --frames 1 --save-state ${WORK}/blocked.sav)
+run(final_state_saving_fifo fail "${WORK}/blocked.sav.saving: not a regular file"
+    --frames 1 --final-state ${WORK}/blocked.sav)
+execute_process(COMMAND test -p ${WORK}/blocked.sav.saving RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR EXISTS ${WORK}/blocked.sav)
+  message("blocked.sav: the save went past its temporary's name")
+  set(failed "${failed} saving_kept")
+endif()
+
 if(failed)
   message(FATAL_ERROR "failed:${failed}")
 endif()
