@@ -123,14 +123,6 @@ TEST_F(SxsiTest, FlushedUnitReopensOnTheNextAccess) {
 // answers 70h, reads still work, and not a byte of the file changes, also
 // after the file was closed for a save and reopened.
 TEST_F(SxsiTest, ReadOnlyImageRefusesWrites) {
-    Bytes hdi(4096);
-    put32(hdi, 8, 4096);
-    put32(hdi, 16, 512);
-    put32(hdi, 20, 17);
-    put32(hdi, 24, 4);
-    put32(hdi, 28, 3);
-    Bytes hdidata = sectors(17 * 4 * 3, 512);
-    hdi.insert(hdi.end(), hdidata.begin(), hdidata.end());
     struct Case {
         UINT8 unit;
         const char *name;
@@ -139,7 +131,7 @@ TEST_F(SxsiTest, ReadOnlyImageRefusesWrites) {
         mode_t mode;
     };
     const Case cases[] = {
-        {0x00, "ro.hdi", hdi, 512, 0444},
+        {0x00, "ro.hdi", hdi(3, 4, 17, 512), 512, 0444},
         {0x01, "ro.thd", thd(1), 256, 0400},
         {0x20, "ro.hds", sectors(256, 512), 512, 0444},
         // group and others may write, the owner may not: still protected
@@ -166,14 +158,7 @@ TEST_F(SxsiTest, ReadOnlyImageRefusesWrites) {
 }
 
 TEST_F(SxsiTest, IdeImageFormats) {
-    Bytes hdi(4096);
-    put32(hdi, 8, 4096);
-    put32(hdi, 16, 512);
-    put32(hdi, 20, 17);
-    put32(hdi, 24, 4);
-    put32(hdi, 28, 3);
-    Bytes hdidata = sectors(17 * 4 * 3, 512);
-    hdi.insert(hdi.end(), hdidata.begin(), hdidata.end());
+    const Bytes hdi = imgbuild::hdi(3, 4, 17, 512);
     Bytes slh(512);
     putstr(slh, 0, "HDIM", 4);
     put32(slh, 12, 256);
