@@ -122,9 +122,13 @@ TEST_F(ImageOpenTest, NodesThatAreNoFilesAreRefusedAtOnce) {
             const std::string p = node(k.kind, std::string(k.name) + o.ext);
             const mode_t before = type(p);
             bool mounted = true;
+            testing::internal::CaptureStderr();
             EXPECT_TRUE(finishes_within(LIMIT, fifos, [&] { mounted = o.mounts(p); }));
+            const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_FALSE(mounted);
             EXPECT_EQ(type(p), before);
+            // one line that names the path and says what is wrong with it
+            EXPECT_NE(said.find(p + ": not a regular file"), std::string::npos) << said;
         }
     }
 }
