@@ -133,9 +133,12 @@ FILEH file_open_regular(const char *path, int mode, int *why) {
         return nullptr;
     }
     // what was opened counts, not what the first look saw
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || flags < 0) {
+    const bool looked = fstat(fd, &sb) == 0;
+    if (looked && !S_ISREG(sb.st_mode)) {
         *why = FILEREG_NOTFILE;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (!looked || !S_ISREG(sb.st_mode) || flags < 0) {
         close(fd);
         return nullptr;
     }
