@@ -44,37 +44,22 @@ bool statflag_put(SFFILEH *sf, const void *buf, UINT size)
 
 namespace {
 
-// What a path names now, and a regular file's date and time. Nothing but a
-// regular file is opened, and that without blocking: a device is never
-// opened at all, and a FIFO put in an image's place cannot stall the check.
+// What a path names now, and a regular file's date and time. The path is
+// opened once, as the image openers do: a device is never opened, and a
+// FIFO put in an image's place cannot stall the check.
 int pathstate(const char *path, DOSDATE *date, DOSTIME *time)
 {
-    struct stat sb;
-    if (stat(path, &sb) != 0) {
-        return STATPATH_NOTFOUND;
-    }
-    if (!S_ISREG(sb.st_mode)) {
-        return STATPATH_NOTFILE;
-    }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return STATPATH_NOTFOUND;
-    }
-    FILEH fh = fdopen(fd, "rb");
+    int why;
+    FILEH fh = file_open_regular(path, FILEREG_READ, &why);
     if (fh == nullptr) {
-        close(fd);
-        return STATPATH_NOTFOUND;
+        return (why == FILEREG_NOTFILE) ? STATPATH_NOTFILE : STATPATH_NOTFOUND;
     }
-    // it may have been replaced since the stat
-    int state = STATPATH_SAME;
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        state = STATPATH_NOTFILE;
-    } else if (file_getdatetime(fh, date, time) != 0) {
+    if (file_getdatetime(fh, date, time) != 0) {
         *date = {};
         *time = {};
     }
     file_close(fh);
-    return state;
+    return STATPATH_SAME;
 }
 
 }  // namespace

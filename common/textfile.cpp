@@ -109,6 +109,10 @@ TEXTFILEH newhandle(FILEH fh, UINT buffersize, UINT64 textstart) {
 
 TEXTFILEH textfile_open(const char *filename, UINT buffersize) {
     FILEH fh = file_open_rb(filename);
+    return (fh != nullptr) ? textfile_openfh(fh, buffersize) : nullptr;
+}
+
+TEXTFILEH textfile_openfh(FILEH fh, UINT buffersize) {
     if (fh == nullptr) {
         return nullptr;
     }

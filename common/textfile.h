@@ -22,6 +22,9 @@ struct _textfile {
 };
 
 TEXTFILEH textfile_open(const char *filename, UINT buffersize);
+// textfile_open on a file open for reading at its start; the handle is
+// taken, closed with the text file or at once when it is refused.
+TEXTFILEH textfile_openfh(FILEH fh, UINT buffersize);
 TEXTFILEH textfile_create(const char *filename, UINT buffersize);
 // 0 when a line was read (cut to size - 1 bytes), 1 at the end of the file.
 UINT textfile_read(TEXTFILEH tfh, char *buffer, UINT size);

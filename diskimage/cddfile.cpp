@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/byteorder.h"
 #include "cpucore.h"
@@ -183,7 +184,7 @@ BOOL cd_reopen(SXSIDEV sxsi) {
     if (cd == nullptr) {
         return FAILURE;
     }
-    cd->fh = file_open_rb(cd->path);
+    cd->fh = file_open_regular(cd->path, FILEREG_READ);
     return (cd->fh != nullptr) ? SUCCESS : FAILURE;
 }
 
@@ -365,19 +366,28 @@ void set_secread(SXSIDEV sxsi, const _CDTRK *trk, UINT trks) {
 }
 
 BOOL setsxsidev(SXSIDEV sxsi, const char *path, const _CDTRK *trk, UINT trks) {
-    if (trk == nullptr || trks == 0 || path == nullptr || path[0] == '\0' || strlen(path) >= MAX_PATH) {
+    if (path == nullptr || path[0] == '\0') {
+        return FAILURE;
+    }
+    int why;
+    IMGFILE fh(file_open_regular(path, FILEREG_READ, &why));
+    if (!fh) {
+        return cd_refuse(path, (why == FILEREG_NOTFILE) ? "CD image data are not a regular file"
+                                                        : "CD image data cannot be opened");
+    }
+    return cd_mount(sxsi, std::move(fh), path, trk, trks);
+}
+
+BOOL cd_mount(SXSIDEV sxsi, IMGFILE data, const char *path, const _CDTRK *trk, UINT trks) {
+    if (trk == nullptr || trks == 0 || !data || path == nullptr || strlen(path) >= MAX_PATH) {
         return FAILURE;
     }
     trks = std::min<UINT>(trks, CD_MAXTRACKS);
-    FILEH fh = file_open_rb(path);
-    if (fh == nullptr) {
-        return cd_refuse(path, "CD image data cannot be opened");
-    }
     CDINFO cd = static_cast<CDINFO>(calloc(1, sizeof(_CDINFO)));
     if (cd == nullptr) {
-        file_close(fh);
         return FAILURE;
     }
+    FILEH fh = data.release();
     cd->fh = fh;
     memcpy(cd->trk, trk, trks * sizeof(_CDTRK));
     FILELEN totals = sxsi->totals;

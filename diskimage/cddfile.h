@@ -4,6 +4,7 @@
 
 #include "common/vq7types.h"
 #include "fdd/sxsi.h"
+#include "diskimage/imgio.h"
 #include "x/fileaccess.h"
 
 enum {
@@ -58,6 +59,8 @@ CDINFO cdinfo_of(SXSIDEV sxsi);
 // Mounts the data file with its tracks on the unit. With sxsi->totals -1 the
 // tracks are sized first. FAILURE changes nothing on the unit but totals.
 BOOL setsxsidev(SXSIDEV sxsi, const char *path, const _CDTRK *trk, UINT trks);
+// setsxsidev on a data file the reader has open already; takes the file.
+BOOL cd_mount(SXSIDEV sxsi, IMGFILE data, const char *path, const _CDTRK *trk, UINT trks);
 // Sizes the tracks against datasize bytes (the file's size when 0); the
 // total sector count, or -1 when the data do not fit the table.
 FILELEN set_trkinfo(FILEH fh, _CDTRK *trk, UINT trks, FILELEN datasize);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/qolstr.h"
+#include "diskimage/imgio.h"
 #include "io/fdc.h"
 #include "pccore.h"
 #include "x/fileaccess.h"
@@ -58,34 +59,20 @@ void fddfile_initialize(void) {
 void fddfile_reset2dmode(void) {
 }
 
-BOOL fdd_checkattr(const char *fname, int *ro) {
-    if (fname == nullptr || fname[0] == '\0') {
-        return FAILURE;
-    }
-    SINT16 attr = file_attr(fname);
-    if (attr == -1 || (attr & FILEATTR_DIRECTORY)) {
-        return FAILURE;
-    }
-    if (attr & FILEATTR_READONLY) {
-        *ro = 1;
-    }
-    return SUCCESS;
-}
+typedef BOOL (*FDDOPENER)(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
 
-typedef BOOL (*FDDOPENER)(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
-
-static BOOL openraw(FDDFILE fdd, FDDFUNC fn, const char *fname, int ro) {
-    if (fdd_set_xdf(fdd, fn, fname, ro) == SUCCESS) {
+static BOOL openraw(FDDFILE fdd, FDDFUNC fn, FILEH fh, const char *fname, int ro) {
+    if (fdd_set_xdf(fdd, fn, fh, fname, ro) == SUCCESS) {
         return SUCCESS;
     }
-    return fdd_set_bkdsk(fdd, fn, fname, ro);
+    return fdd_set_bkdsk(fdd, fn, fh, fname, ro);
 }
 
-static BOOL openfdi(FDDFILE fdd, FDDFUNC fn, const char *fname, int ro) {
-    if (fdd_set_fdi(fdd, fn, fname, ro) == SUCCESS) {
+static BOOL openfdi(FDDFILE fdd, FDDFUNC fn, FILEH fh, const char *fname, int ro) {
+    if (fdd_set_fdi(fdd, fn, fh, fname, ro) == SUCCESS) {
         return SUCCESS;
     }
-    return openraw(fdd, fn, fname, ro);
+    return openraw(fdd, fn, fh, fname, ro);
 }
 
 static FDDOPENER openerbytype(UINT32 ftype) {
@@ -130,12 +117,23 @@ BOOL fdd_set(UINT drv, const char *fname, UINT32 ftype, int ro) {
     FDDFILE fdd = &fddfile[drv];
     FDDFUNC fn = &fddfunc[drv];
     // A previous image whose pending data could not be written stays mounted.
-    if (fn->eject(fdd) != SUCCESS) {
+    if (fn->eject(fdd) != SUCCESS || fname[0] == '\0') {
         return FAILURE;
+    }
+    // One open serves every format tried, so the file checked is the file read.
+    int why;
+    IMGFILE fh(file_open_regular(fname, FILEREG_READ, &why));
+    if (!fh) {
+        fprintf(stderr, "%s: %s\n", fname,
+                (why == FILEREG_NOTFILE) ? "not a regular file, so not a floppy image" : "cannot be opened");
+        return FAILURE;
+    }
+    if (file_isreadonly(fh.get())) {
+        ro = 1;
     }
     FDDOPENER opener = (ftype != FTYPE_NONE) ? openerbytype(ftype) : openerbyext(fname);
     memset(&fddscratch, 0, sizeof(fddscratch));
-    if (opener(&fddscratch, fn, fname, ro) != SUCCESS) {
+    if (opener(&fddscratch, fn, fh.get(), fname, ro) != SUCCESS) {
         fprintf(stderr, "%s: not a floppy image that can be mounted\n", fname);
         return FAILURE;
     }

@@ -121,7 +121,3 @@ BOOL fdd_writecheck_common(FDDFILE fdd);
 // READ ID's step to the next sector position: TRUE, with C, H and R set,
 // when the drive can read the medium's IDs.
 BOOL fdd_readid_next(FDDFILE fdd);
-
-// Shared first steps of every opener: FAILURE for a missing path or a
-// folder; *ro is raised when the file cannot be written.
-BOOL fdd_checkattr(const char *fname, int *ro);

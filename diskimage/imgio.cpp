@@ -38,39 +38,16 @@ BOOL imgio_writeat(FILEH fh, SINT64 pos, const void *buf, UINT size) {
     return (fflush(fh) == 0) ? SUCCESS : FAILURE;
 }
 
-SINT64 imgio_filesize(const char *path) {
-    FILEH fh = file_open_rb(path);
-    if (fh == nullptr) {
-        return -1;
-    }
-    SINT64 size = imgio_size(fh);
-    file_close(fh);
-    return size;
-}
-
 BOOL imgio_loadat(const char *path, SINT64 pos, void *buf, UINT size) {
-    FILEH fh = file_open_rb(path);
-    if (fh == nullptr) {
+    IMGFILE fh(file_open_regular(path, FILEREG_READ));
+    if (!fh) {
         return FAILURE;
     }
-    BOOL r = imgio_readat(fh, pos, buf, size);
-    file_close(fh);
-    return r;
-}
-
-BOOL imgio_loadhead(const char *path, void *buf, UINT size, SINT64 *filesize) {
-    FILEH fh = file_open_rb(path);
-    if (fh == nullptr) {
-        return FAILURE;
-    }
-    BOOL r = imgio_readat(fh, 0, buf, size);
-    *filesize = imgio_size(fh);
-    file_close(fh);
-    return r;
+    return imgio_readat(fh.get(), pos, buf, size);
 }
 
 BOOL imgio_storeat(const char *path, SINT64 pos, const void *buf, UINT size) {
-    FILEH fh = file_open(path);
+    FILEH fh = file_open_regular(path, FILEREG_WRITE);
     if (fh == nullptr) {
         return FAILURE;
     }

@@ -251,18 +251,27 @@ BOOL sxsi_devopen(UINT8 drv, const char *fname) {
         return FAILURE;
     }
     switch (sxsi->devtype) {
-        case SXSIDEV_HDD:
+        case SXSIDEV_HDD: {
             if (fname == nullptr || fname[0] == '\0') {
                 return FAILURE;
             }
-            // formats the program does not read go to the outside library
-            if (sxsihdd_open(sxsi, fname) != SUCCESS && sxsihdd_nvl_open(sxsi, fname) != SUCCESS) {
-                return FAILURE;
+            // formats the program does not read go to the outside library,
+            // but what is no regular file goes nowhere
+            int why = FILEREG_MISSING;
+            if (sxsihdd_open(sxsi, fname, &why) != SUCCESS) {
+                if (why == FILEREG_NOTFILE) {
+                    fprintf(stderr, "%s: not a regular file, so not a hard-disk image\n", fname);
+                    return FAILURE;
+                }
+                if (sxsihdd_nvl_open(sxsi, fname) != SUCCESS) {
+                    return FAILURE;
+                }
             }
             file_cpyname(sxsi->fname, fname, sizeof(sxsi->fname));
             sxsi->flag = SXSIFLAG_READY | SXSIFLAG_FILEOPENED;
             ideio_notify(sxsi->drv, 1);
             return SUCCESS;
+        }
 
         case SXSIDEV_CDROM:
             return cddevopen(sxsi, fname);

@@ -1,12 +1,14 @@
 #include "fdd/sxsicd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "diskimage/cd/cdd_ccd.h"
 #include "diskimage/cd/cdd_cue.h"
 #include "diskimage/cd/cdd_iso.h"
 #include "diskimage/cd/cdd_mds.h"
 #include "diskimage/cd/cdd_nrg.h"
+#include "diskimage/cd/cdsheet.h"
 #include "diskimage/imgio.h"
 #include "x/fileaccess.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 struct CDREADER {
     const char *ext;
-    BOOL (*open)(SXSIDEV sxsi, const char *fname);
+    BOOL (*open)(SXSIDEV sxsi, IMGFILE fh, const char *fname);
 };
 
 constexpr CDREADER readers[] = {
@@ -27,13 +29,20 @@ BOOL sxsicd_open(SXSIDEV sxsi, const char *fname) {
     if (sxsi == nullptr || fname == nullptr || fname[0] == '\0') {
         return FAILURE;
     }
+    // the image or sheet is opened once here and read through that handle
+    int why;
+    IMGFILE fh(file_open_regular(fname, FILEREG_READ, &why));
+    if (!fh) {
+        return cd_refuse(fname, (why == FILEREG_NOTFILE) ? "not a regular file, so not a CD image"
+                                                         : "CD image cannot be opened");
+    }
     const char *ext = file_getext(fname);
     for (const CDREADER &r : readers) {
         if (file_cmpname(ext, r.ext) == 0) {
-            return r.open(sxsi, fname);
+            return r.open(sxsi, std::move(fh), fname);
         }
     }
-    return openiso(sxsi, fname);
+    return openiso(sxsi, std::move(fh), fname);
 }
 
 CDTRK sxsicd_gettrk(SXSIDEV sxsi, UINT *tracks) {

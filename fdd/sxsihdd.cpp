@@ -34,7 +34,7 @@ inline FILEH hddfile(SXSIDEV sxsi) {
 }
 
 BOOL hdd_reopen(SXSIDEV sxsi) {
-    FILEH fh = file_open(sxsi->fname);
+    FILEH fh = file_open_regular(sxsi->fname, FILEREG_UPDATE);
     if (fh == nullptr) {
         return FAILURE;
     }
@@ -67,6 +67,16 @@ UINT8 hdd_seek(SXSIDEV sxsi, FILEPOS pos, UINT size) {
     return SXSIRES_OK;
 }
 
+// Before a write: the checks and seek, and a file that may be written.
+UINT8 hdd_seekwrite(SXSIDEV sxsi, FILEPOS pos, UINT size) {
+    UINT8 r = hdd_seek(sxsi, pos, size);
+    if (r == SXSIRES_OK && !file_iswritable(hddfile(sxsi))) {
+        // a write-protected image: the guest hears so and the file stays as it is
+        r = SXSIRES_WRITEFAULT;
+    }
+    return r;
+}
+
 UINT8 hdd_read(SXSIDEV sxsi, FILEPOS pos, UINT8 *buf, UINT size) {
     UINT8 r = hdd_seek(sxsi, pos, size);
     if (r != SXSIRES_OK) {
@@ -86,7 +96,7 @@ UINT8 hdd_read(SXSIDEV sxsi, FILEPOS pos, UINT8 *buf, UINT size) {
 }
 
 UINT8 hdd_write(SXSIDEV sxsi, FILEPOS pos, const UINT8 *buf, UINT size) {
-    UINT8 r = hdd_seek(sxsi, pos, size);
+    UINT8 r = hdd_seekwrite(sxsi, pos, size);
     if (r != SXSIRES_OK) {
         return r;
     }
@@ -107,7 +117,7 @@ UINT8 hdd_format(SXSIDEV sxsi, FILEPOS pos) {
     if (sxsi->sectors == 0) {
         return (sxsi_prepare(sxsi) == SUCCESS) ? SXSIRES_OK : SXSIRES_NOTREADY;
     }
-    UINT8 r = hdd_seek(sxsi, pos, static_cast<UINT>(sxsi->sectors) * sxsi->size);
+    UINT8 r = hdd_seekwrite(sxsi, pos, static_cast<UINT>(sxsi->sectors) * sxsi->size);
     if (r != SXSIRES_OK) {
         return r;
     }
@@ -331,8 +341,9 @@ BOOL sxsihdd_vpcvhd_mount(SXSIDEV sxsi, FILEH fh) {
     return (imgio_seek(fh, 0, SEEK_SET) == 0) ? SUCCESS : FAILURE;
 }
 
-BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname) {
-    FILEH fh = file_open(fname);
+BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname, int *why) {
+    // a file whose mode forbids writing comes as a read-only stream, even to root
+    FILEH fh = file_open_regular(fname, FILEREG_UPDATE, why);
     if (fh == nullptr) {
         return FAILURE;
     }

@@ -101,7 +101,8 @@ struct VPCVHDFOOTER {
 };
 static_assert(sizeof(VPCVHDFOOTER) == 512);
 
-BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname);
+// why (may be null) tells a path that names no regular file (FILEREG_NOTFILE).
+BOOL sxsihdd_open(SXSIDEV sxsi, const char *fname, int *why = nullptr);
 // SUCCESS when the units can serve the geometry (SCSI units take 256-1024-byte sectors).
 BOOL sxsihdd_checkgeom(UINT32 cylinders, UINT32 surfaces, UINT32 sectors, UINT32 size, BOOL scsi);
 // The matching row of the SASI geometry table, else SXSIMEDIA_INVALID.

@@ -34,6 +34,7 @@ struct sxsihdd_nvl {
     NVLREAD f4;
     NVLWRITE f5;
     void *pv;
+    bool readonly;      // the image file's mode forbids writing
 };
 
 constexpr UINT FORMAT_CHUNK = 256;
@@ -97,6 +98,10 @@ sxsihdd_nvl *nvl_load(const char *fname) {
         return nullptr;
     }
     r->hModule = lib.release();
+    // the library may open any file it likes; one whose mode forbids
+    // writing stays unwritten, as the built-in formats' files do
+    const SINT16 attr = file_attr(fname);
+    r->readonly = attr != -1 && (attr & FILEATTR_READONLY);
     return r;
 }
 
@@ -150,7 +155,7 @@ BOOL nvl_reopen(SXSIDEV sxsi) {
 }
 
 // The checks of every transfer; the record, or null with the result code.
-sxsihdd_nvl *nvl_prepare(SXSIDEV sxsi, FILEPOS pos, UINT size, UINT8 *result) {
+sxsihdd_nvl *nvl_prepare(SXSIDEV sxsi, FILEPOS pos, UINT size, bool write, UINT8 *result) {
     if (sxsi_prepare(sxsi) != SUCCESS) {
         *result = SXSIRES_NOTREADY;
         return nullptr;
@@ -167,6 +172,10 @@ sxsihdd_nvl *nvl_prepare(SXSIDEV sxsi, FILEPOS pos, UINT size, UINT8 *result) {
         *result = SXSIRES_NOTREADY;
         return nullptr;
     }
+    if (write && nvl->readonly) {
+        *result = SXSIRES_WRITEFAULT;
+        return nullptr;
+    }
     *result = SXSIRES_OK;
     return nvl;
 }
@@ -175,7 +184,7 @@ sxsihdd_nvl *nvl_prepare(SXSIDEV sxsi, FILEPOS pos, UINT size, UINT8 *result) {
 template <typename ENTRY, typename BUF>
 UINT8 nvl_transfer(SXSIDEV sxsi, FILEPOS pos, BUF *buf, UINT size, ENTRY sxsihdd_nvl::*entry, UINT8 fault) {
     UINT8 r;
-    sxsihdd_nvl *nvl = nvl_prepare(sxsi, pos, size, &r);
+    sxsihdd_nvl *nvl = nvl_prepare(sxsi, pos, size, fault == SXSIRES_WRITEFAULT, &r);
     if (nvl == nullptr) {
         return r;
     }
@@ -203,7 +212,7 @@ UINT8 nvl_write(SXSIDEV sxsi, FILEPOS pos, const UINT8 *buf, UINT size) {
 
 UINT8 nvl_format(SXSIDEV sxsi, FILEPOS pos) {
     UINT8 r;
-    sxsihdd_nvl *nvl = nvl_prepare(sxsi, pos, static_cast<UINT>(sxsi->sectors) * sxsi->size, &r);
+    sxsihdd_nvl *nvl = nvl_prepare(sxsi, pos, static_cast<UINT>(sxsi->sectors) * sxsi->size, true, &r);
     if (nvl == nullptr) {
         return r;
     }

@@ -1,6 +1,8 @@
 #include "x/fileaccess.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -75,6 +77,11 @@ void cnvdatetime(time_t t, DOSDATE *dosdate, DOSTIME *dostime, bool *ok) {
     *ok = true;
 }
 
+// A file nobody may write, as the attributes and the image openers see it.
+inline bool modereadonly(mode_t mode) {
+    return !(mode & S_IWUSR);
+}
+
 }  // namespace
 
 void dosio_init(void) {
@@ -97,6 +104,64 @@ FILEH file_open_rb(const char *path) {
 
 FILEH file_create(const char *path) {
     return fopen(path, "wb+");
+}
+
+FILEH file_open_regular(const char *path, int mode, int *why) {
+    int notused;
+    if (why == nullptr) {
+        why = &notused;
+    }
+    *why = FILEREG_MISSING;
+    // a first look keeps devices closed: opening one can have effects
+    struct stat sb;
+    if (stat(path, &sb) != 0) {
+        return nullptr;
+    }
+    if (!S_ISREG(sb.st_mode)) {
+        *why = FILEREG_NOTFILE;
+        return nullptr;
+    }
+    if (mode == FILEREG_WRITE && modereadonly(sb.st_mode)) {
+        return nullptr;
+    }
+    constexpr int how = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const bool wantwrite = mode == FILEREG_WRITE || (mode == FILEREG_UPDATE && !modereadonly(sb.st_mode));
+    int fd = open(path, (wantwrite ? O_RDWR : O_RDONLY) | how);
+    if (fd < 0 && wantwrite && mode == FILEREG_UPDATE) {
+        fd = open(path, O_RDONLY | how);
+    }
+    if (fd < 0) {
+        return nullptr;
+    }
+    // what was opened counts, not what the first look saw
+    const bool looked = fstat(fd, &sb) == 0;
+    if (looked && !S_ISREG(sb.st_mode)) {
+        *why = FILEREG_NOTFILE;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (!looked || !S_ISREG(sb.st_mode) || flags < 0) {
+        close(fd);
+        return nullptr;
+    }
+    const bool canwrite = (flags & O_ACCMODE) == O_RDWR && !modereadonly(sb.st_mode);
+    if ((mode == FILEREG_WRITE && !canwrite) || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILEH fh = fdopen(fd, canwrite ? "rb+" : "rb");
+    if (fh == nullptr) {
+        close(fd);
+    }
+    return fh;
+}
+
+bool file_isreadonly(FILEH handle) {
+    struct stat sb;
+    return fstat(fileno(handle), &sb) != 0 || modereadonly(sb.st_mode);
+}
+
+bool file_iswritable(FILEH handle) {
+    return __fwritable(handle) != 0;
 }
 
 SINT32 file_seek(FILEH handle, SINT32 pointer, int method) {
@@ -159,7 +224,7 @@ SINT16 file_attr(const char *path) {
     if (S_ISDIR(sb.st_mode)) {
         return FILEATTR_DIRECTORY;
     }
-    return (sb.st_mode & S_IWUSR) ? 0 : FILEATTR_READONLY;
+    return modereadonly(sb.st_mode) ? FILEATTR_READONLY : 0;
 }
 
 SINT16 file_delete(const char *path) {

@@ -55,6 +55,28 @@ void dosio_term(void);
 FILEH file_open(const char *path);
 FILEH file_open_rb(const char *path);
 FILEH file_create(const char *path);
+
+// How file_open_regular opens: read only; read and write unless the file is
+// read-only (then read only); read and write or not at all.
+enum {
+    FILEREG_READ,
+    FILEREG_UPDATE,
+    FILEREG_WRITE
+};
+// Why file_open_regular gave no handle.
+enum {
+    FILEREG_MISSING,    // it cannot be opened (or may not be written)
+    FILEREG_NOTFILE     // a folder, FIFO, device or socket
+};
+// Opens an existing regular file once, never blocking and never taking a
+// terminal; the handle is checked after the open, so nothing swapped in
+// meanwhile is used, and a device is not opened at all. why may be null.
+FILEH file_open_regular(const char *path, int mode, int *why = nullptr);
+// True when the file's mode forbids writing (no write permission for its
+// owner); this holds for root too, whatever the host would allow it.
+bool file_isreadonly(FILEH handle);
+// True when the stream was opened for writing.
+bool file_iswritable(FILEH handle);
 SINT32 file_seek(FILEH handle, SINT32 pointer, int method);    // SEEK_SET, SEEK_CUR, SEEK_END
 // Images above 2 GB: the position after the move, or -1 when it failed.
 SINT64 file_seek64(FILEH handle, SINT64 pointer, int method);

@@ -14,12 +14,12 @@ constexpr int MAXWORDS = 8;
 
 }  // namespace
 
-BOOL openccd(SXSIDEV sxsi, const char *fname) {
+BOOL openccd(SXSIDEV sxsi, IMGFILE fh, const char *fname) {
     char datafile[MAX_PATH];
     if (cdsheet_withext(datafile, fname, ".img") != SUCCESS) {
         return cd_refuse(fname, "the data file's path is too long");
     }
-    TEXTFILEH tfh = textfile_open(fname, 0x800);
+    TEXTFILEH tfh = textfile_openfh(fh.release(), 0x800);
     if (tfh == nullptr) {
         return cd_refuse(fname, "CloneCD sheet cannot be read");
     }

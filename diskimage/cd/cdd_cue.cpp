@@ -75,8 +75,8 @@ bool cue_index(CUESTATE &st, CDTRACKS &tracks, char **word) {
 
 }  // namespace
 
-BOOL opencue(SXSIDEV sxsi, const char *fname) {
-    TEXTFILEH tfh = textfile_open(fname, 0x800);
+BOOL opencue(SXSIDEV sxsi, IMGFILE fh, const char *fname) {
+    TEXTFILEH tfh = textfile_openfh(fh.release(), 0x800);
     if (tfh == nullptr) {
         return cd_refuse(fname, "cue sheet cannot be read");
     }

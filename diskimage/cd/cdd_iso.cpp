@@ -1,13 +1,14 @@
 #include "diskimage/cd/cdd_iso.h"
 
 #include <cstring>
+#include <utility>
 
 #include "diskimage/cd/cdsheet.h"
 #include "diskimage/cddfile.h"
 #include "diskimage/imgio.h"
 
-BOOL openiso(SXSIDEV sxsi, const char *fname) {
-    const SINT64 size = imgio_filesize(fname);
+BOOL openiso(SXSIDEV sxsi, IMGFILE fh, const char *fname) {
+    const SINT64 size = imgio_size(fh.get());
     if (size < 0) {
         return cd_refuse(fname, "CD image cannot be read");
     }
@@ -31,5 +32,5 @@ BOOL openiso(SXSIDEV sxsi, const char *fname) {
     trk.track_sectors = trk.sectors;
     trk.end_offset = static_cast<UINT64>(size);
     sxsi->totals = count;
-    return setsxsidev(sxsi, fname, &trk, 1);
+    return cd_mount(sxsi, std::move(fh), fname, &trk, 1);
 }

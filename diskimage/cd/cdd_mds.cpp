@@ -30,28 +30,22 @@ inline UINT64 loadle64(const UINT8 *p) {
 
 }  // namespace
 
-BOOL openmds(SXSIDEV sxsi, const char *fname) {
+BOOL openmds(SXSIDEV sxsi, IMGFILE sheet, const char *fname) {
     char datafile[MAX_PATH];
     if (cdsheet_withext(datafile, fname, ".mdf") != SUCCESS) {
         return cd_refuse(fname, "the data file's path is too long");
     }
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return cd_refuse(fname, "descriptor cannot be read");
-    }
+    FILEH fh = sheet.get();
     UINT8 hdr[MDS_HEADERSIZE];
     if (imgio_readat(fh, 0, hdr, sizeof(hdr)) != SUCCESS || memcmp(hdr, MDS_SIGNATURE, sizeof(MDS_SIGNATURE)) != 0) {
-        file_close(fh);
         return cd_refuse(fname, "not a Media Descriptor image");
     }
     UINT8 ses[MDS_SESSIONSIZE];
     if (imgio_readat(fh, loadle32(hdr + HDR_SESSIONS_OFFSET), ses, sizeof(ses)) != SUCCESS) {
-        file_close(fh);
         return cd_refuse(fname, "session block cannot be read");
     }
     const UINT blocks = ses[SES_NUM_ALL_BLOCKS];
     if (blocks == 0) {
-        file_close(fh);
         return cd_refuse(fname, "session has no track blocks");
     }
     CDTRACKS tracks;
@@ -61,14 +55,12 @@ BOOL openmds(SXSIDEV sxsi, const char *fname) {
     for (UINT b = 0; b < blocks; b++) {
         UINT8 blk[MDS_TRACKSIZE];
         if (file_read(fh, blk, sizeof(blk)) != sizeof(blk)) {
-            file_close(fh);
             return cd_refuse(fname, "track block cannot be read");
         }
         if (blk[TRK_MODE] != MDS_MODE_TRACK1 && blk[TRK_MODE] != MDS_MODE_TRACK2) {
             continue;
         }
         if (tracks.trks == CD_MAXTRACKS) {
-            file_close(fh);
             return cd_refuse(fname, "more than 99 tracks");
         }
         extra[tracks.trks] = loadle32(blk + TRK_EXTRA_OFFSET);
@@ -87,14 +79,12 @@ BOOL openmds(SXSIDEV sxsi, const char *fname) {
         }
         UINT8 ext[MDS_EXTRASIZE];
         if (imgio_readat(fh, extra[i], ext, sizeof(ext)) != SUCCESS) {
-            file_close(fh);
             return cd_refuse(fname, "track extra block cannot be read");
         }
         _CDTRK &t = tracks.trk[i];
         const UINT32 pregap = loadle32(ext);
         const UINT32 length = loadle32(ext + 4);
         if (pregaps > t.pos || pregap > t.pos - pregaps) {
-            file_close(fh);
             return cd_refuse(fname, "track pregaps run before the disc's start");
         }
         pregaps += pregap;
@@ -106,7 +96,7 @@ BOOL openmds(SXSIDEV sxsi, const char *fname) {
         t.track_sectors = length;
         t.end_sector = t.start_sector + length - 1;
     }
-    file_close(fh);
+    sheet.reset();
     if (tracks.trks == 0) {
         return cd_refuse(fname, "descriptor has no track");
     }

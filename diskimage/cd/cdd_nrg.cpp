@@ -1,6 +1,7 @@
 #include "diskimage/cd/cdd_nrg.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/byteorder.h"
 #include "diskimage/cd/cdsheet.h"
@@ -127,29 +128,22 @@ const char *readdao(FILEH fh, SINT64 pos, bool newstyle, CDTRACKS &tracks) {
 
 }  // namespace
 
-BOOL opennrg(SXSIDEV sxsi, const char *fname) {
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return cd_refuse(fname, "Nero image cannot be read");
-    }
+BOOL opennrg(SXSIDEV sxsi, IMGFILE fh, const char *fname) {
     UINT32 offset;
     bool newstyle;
-    if (readfooter(fh, &offset, &newstyle) != SUCCESS) {
-        file_close(fh);
+    if (readfooter(fh.get(), &offset, &newstyle) != SUCCESS) {
         return cd_refuse(fname, "not a Nero image (no NER5 or NERO footer)");
     }
     if (offset == 0) {
-        file_close(fh);
         return cd_refuse(fname, "Nero image holds no data before its chunks");
     }
     CDTRACKS tracks;
     tracks.trks = 0;
     SINT64 dao = 0;
-    const char *why = readcues(fh, offset, tracks, &dao);
+    const char *why = readcues(fh.get(), offset, tracks, &dao);
     if (why == nullptr) {
-        why = readdao(fh, dao, newstyle, tracks);
+        why = readdao(fh.get(), dao, newstyle, tracks);
     }
-    file_close(fh);
     if (why != nullptr) {
         return cd_refuse(fname, why);
     }
@@ -165,5 +159,5 @@ BOOL opennrg(SXSIDEV sxsi, const char *fname) {
         return cd_refuse(fname, "Nero image is shorter than its lead-in");
     }
     sxsi->totals = total - NRG_LEADIN;
-    return setsxsidev(sxsi, fname, tracks.trk, tracks.trks);
+    return cd_mount(sxsi, std::move(fh), fname, tracks.trk, tracks.trks);
 }

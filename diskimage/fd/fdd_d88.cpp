@@ -202,7 +202,7 @@ BOOL writeformat(FDDFILE fdd) {
         storele16(sec->sectors, formatwrt);
         pos += 16 + loadle16(sec->size);
     }
-    FILEH fh = file_open(fdd->fname);
+    FILEH fh = file_open_regular(fdd->fname, FILEREG_WRITE);
     if (fh == nullptr) {
         return FAILURE;
     }
@@ -288,13 +288,10 @@ std::string tracklist(const bool (&lacks)[D88_TRACKMAX]) {
 
 }  // namespace
 
-BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
+BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
     _D88INFO &d = fdd->inf.d88;
-    SINT64 filesize;
-    if (imgio_loadhead(fname, &d.head, sizeof(d.head), &filesize) != SUCCESS) {
+    const SINT64 filesize = imgio_size(fh);
+    if (imgio_readat(fh, 0, &d.head, sizeof(d.head)) != SUCCESS) {
         return FAILURE;
     }
     // track offsets are kept as signed 32-bit positions

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/vq7types.h"
+#include "x/fileaccess.h"
 
 struct _FDDFILE;
 typedef struct _FDDFILE *FDDFILE;
@@ -57,7 +58,7 @@ struct _D88TRK {
 
 extern _D88TRK d88trk;
 
-BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
+BOOL fdd_set_d88(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
 
 BOOL fdd_eject_d88(FDDFILE fdd);
 BOOL fdd_diskaccess_d88(FDDFILE fdd);

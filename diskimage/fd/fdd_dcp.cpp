@@ -97,7 +97,7 @@ BOOL makenewtrack_dcp(FDDFILE fdd, UINT track) {
     if (track >= DCP_TRACKMAX) {
         return FAILURE;
     }
-    FILEH fh = file_open(fdd->fname);
+    FILEH fh = file_open_regular(fdd->fname, FILEREG_WRITE);
     if (fh == nullptr) {
         fddlasterror = 0xc0;
         return FAILURE;
@@ -142,13 +142,10 @@ BOOL makenewtrack_dcp(FDDFILE fdd, UINT track) {
 
 }  // namespace
 
-BOOL fdd_set_dcp(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
+BOOL fdd_set_dcp(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
     _DCPINFO &d = fdd->inf.dcp;
-    SINT64 filesize;
-    if (imgio_loadhead(fname, &d.head, sizeof(d.head), &filesize) != SUCCESS) {
+    const SINT64 filesize = imgio_size(fh);
+    if (imgio_readat(fh, 0, &d.head, sizeof(d.head)) != SUCCESS) {
         return FAILURE;
     }
     const DCPGEOM *g = nullptr;
@@ -189,11 +186,8 @@ BOOL fdd_set_dcp(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     return SUCCESS;
 }
 
-BOOL fdd_set_bkdsk(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
-    if (imgio_filesize(fname) != BKDSK_FILESIZE) {
+BOOL fdd_set_bkdsk(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
+    if (imgio_size(fh) != BKDSK_FILESIZE) {
         return FAILURE;
     }
     _BKDSKINFO &d = fdd->inf.bkdsk;

@@ -35,8 +35,8 @@ typedef _DCPINFO _BKDSKINFO;
 
 constexpr UINT BKDSK_FILESIZE = 1021696;
 
-BOOL fdd_set_dcp(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
-BOOL fdd_set_bkdsk(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
+BOOL fdd_set_dcp(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
+BOOL fdd_set_bkdsk(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
 
 BOOL fdd_read_dcp(FDDFILE fdd);
 BOOL fdd_write_dcp(FDDFILE fdd);

@@ -148,7 +148,7 @@ BOOL readtrack1(FDDFILE fdd, UINT track, NFDTRACK1 *trk) {
         trk->diags = 0;
         return SUCCESS;
     }
-    FILEH fh = file_open_rb(fdd->fname);
+    FILEH fh = file_open_regular(fdd->fname, FILEREG_READ);
     if (fh == nullptr) {
         return FAILURE;
     }
@@ -157,17 +157,13 @@ BOOL readtrack1(FDDFILE fdd, UINT track, NFDTRACK1 *trk) {
     return r;
 }
 
-BOOL open_r1(FDDFILE fdd, const char *fname, SINT64 filesize) {
+BOOL open_r1(FDDFILE fdd, FILEH fh, const char *fname, SINT64 filesize) {
     _NFDINFO &nfd = fdd->inf.nfd;
     const NFD_FILE_HEAD1 &h = nfd.head.r1;
     nfd.xdf.headersize = loadle32(h.dwHeadSize);
     memset(nfd.ptr, 0, sizeof(nfd.ptr));
     memset(nfd.tptr, 0, sizeof(nfd.tptr));
     memset(nfd.trksize, 0, sizeof(nfd.trksize));
-    FILEH fh = file_open_rb(fname);
-    if (fh == nullptr) {
-        return FAILURE;
-    }
     static NFDTRACK1 trk;
     SINT64 pos = nfd.xdf.headersize;
     UINT tracks = 0;
@@ -233,7 +229,6 @@ BOOL open_r1(FDDFILE fdd, const char *fname, SINT64 filesize) {
             r = FAILURE;
         }
     }
-    file_close(fh);
     if (r != SUCCESS) {
         return FAILURE;
     }
@@ -274,13 +269,10 @@ const NFD_SECT_ID1 *findsec1(const NFDTRACK1 &trk) {
 
 }  // namespace
 
-BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
+BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
     _NFDINFO &nfd = fdd->inf.nfd;
-    SINT64 filesize;
-    if (imgio_loadhead(fname, &nfd.head, NFD_HEADERSIZE, &filesize) != SUCCESS) {
+    const SINT64 filesize = imgio_size(fh);
+    if (imgio_readat(fh, 0, &nfd.head, NFD_HEADERSIZE) != SUCCESS) {
         return FAILURE;
     }
     BOOL isr0 = (memcmp(nfd.head.r0.szFileID, NFD_SIG0, NFD_SIGLEN) == 0);
@@ -306,7 +298,7 @@ BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     } else {
         // only the first 960 bytes are the r1 header
         memset(reinterpret_cast<UINT8 *>(&nfd.head) + NFD_HEADERSIZE1, 0, NFD_HEADERSIZE - NFD_HEADERSIZE1);
-        if (open_r1(fdd, fname, filesize) != SUCCESS) {
+        if (open_r1(fdd, fh, fname, filesize) != SUCCESS) {
             return FAILURE;
         }
         if (nfd.head.r1.flProtect) {
@@ -446,7 +438,7 @@ BOOL fdd_formatinit_nfd(FDDFILE fdd) {
         fddlasterror = 0xc0;
         return FAILURE;
     }
-    FILEH fh = file_open(fdd->fname);
+    FILEH fh = file_open_regular(fdd->fname, FILEREG_WRITE);
     if (fh == nullptr) {
         fddlasterror = 0xc0;
         return FAILURE;
@@ -581,7 +573,7 @@ BOOL fdd_read_nfd1(FDDFILE fdd) {
         }
     } else {
         // the data read with another size is kept after the track's sector data
-        FILEH fh = file_open_rb(fdd->fname);
+        FILEH fh = file_open_regular(fdd->fname, FILEREG_READ);
         if (fh == nullptr) {
             fddlasterror = 0xe0;
             return FAILURE;

@@ -92,7 +92,7 @@ struct _NFDINFO {
 
 extern UINT8 rcnt;
 
-BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
+BOOL fdd_set_nfd(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
 
 BOOL fdd_seeksector_nfd(FDDFILE fdd);
 BOOL fdd_read_nfd(FDDFILE fdd);

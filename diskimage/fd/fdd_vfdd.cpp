@@ -48,12 +48,9 @@ inline BOOL hasdata(SINT32 pos) {
 
 }  // namespace
 
-BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
+BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
     _VFDDINFO &v = fdd->inf.vfdd;
-    if (imgio_loadat(fname, 0, headerblock(v), VFDD_HEADERSIZE) != SUCCESS) {
+    if (imgio_readat(fh, 0, headerblock(v), VFDD_HEADERSIZE) != SUCCESS) {
         return FAILURE;
     }
     if (memcmp(v.head.verID, "VFD1.00", 8) != 0 && memcmp(v.head.verID, "VFD1.01", 8) != 0) {
@@ -172,7 +169,7 @@ BOOL fdd_write_vfdd(FDDFILE fdd) {
         return FAILURE;
     }
     UINT len = 128u << fdc.N;
-    FILEH fh = file_open(fdd->fname);
+    FILEH fh = file_open_regular(fdd->fname, FILEREG_WRITE);
     if (fh == nullptr) {
         fddlasterror = 0xc0;
         return FAILURE;

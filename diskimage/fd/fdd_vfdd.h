@@ -39,7 +39,7 @@ struct _VFDDINFO {
     _VFDD_SP sp_dmy;
 };
 
-BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
+BOOL fdd_set_vfdd(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
 
 BOOL fdd_read_vfdd(FDDFILE fdd);
 BOOL fdd_write_vfdd(FDDFILE fdd);

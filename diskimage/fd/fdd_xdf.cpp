@@ -83,11 +83,8 @@ SINT64 sectoroffset(const _XDFINFO &x) {
 
 }  // namespace
 
-BOOL fdd_set_xdf(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
-    SINT64 size = imgio_filesize(fname);
+BOOL fdd_set_xdf(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
+    SINT64 size = imgio_size(fh);
     if (size < 0) {
         return FAILURE;
     }
@@ -115,13 +112,10 @@ BOOL fdd_set_xdf(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
     return FAILURE;
 }
 
-BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro) {
-    if (fdd_checkattr(fname, &ro) != SUCCESS) {
-        return FAILURE;
-    }
+BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro) {
     FDIHDR hdr;
-    SINT64 size;
-    if (imgio_loadhead(fname, &hdr, sizeof(hdr), &size) != SUCCESS) {
+    const SINT64 size = imgio_size(fh);
+    if (imgio_readat(fh, 0, &hdr, sizeof(hdr)) != SUCCESS) {
         return FAILURE;
     }
     UINT32 headersize = loadle32(hdr.headersize);
@@ -207,7 +201,7 @@ BOOL fdd_formatinit_xdf(FDDFILE fdd) {
         return FAILURE;
     }
     UINT len = static_cast<UINT>(fdc.sc) * (128u << fdc.N);
-    FILEH fh = file_open(fdd->fname);
+    FILEH fh = file_open_regular(fdd->fname, FILEREG_WRITE);
     if (fh == nullptr) {
         fddlasterror = 0xc0;
         return FAILURE;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/vq7types.h"
+#include "x/fileaccess.h"
 
 struct _FDDFILE;
 typedef struct _FDDFILE *FDDFILE;
@@ -32,8 +33,8 @@ struct FDIHDR {
 };
 static_assert(sizeof(FDIHDR) == 32);
 
-BOOL fdd_set_xdf(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
-BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, const char *fname, int ro);
+BOOL fdd_set_xdf(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
+BOOL fdd_set_fdi(FDDFILE fdd, FDDFUNC fdd_fn, FILEH fh, const char *fname, int ro);
 
 BOOL fdd_read_xdf(FDDFILE fdd);
 BOOL fdd_write_xdf(FDDFILE fdd);

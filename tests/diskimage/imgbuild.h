@@ -340,6 +340,18 @@ inline Bytes thd(unsigned cylinders) {
     return b;
 }
 
+inline Bytes hdi(unsigned cyl, unsigned heads, unsigned secs, unsigned size, uint32_t header = 4096) {
+    Bytes b(header);
+    put32(b, 8, header);
+    put32(b, 16, size);
+    put32(b, 20, secs);
+    put32(b, 24, heads);
+    put32(b, 28, cyl);
+    Bytes d = sectors(size_t(cyl) * heads * secs, size);
+    b.insert(b.end(), d.begin(), d.end());
+    return b;
+}
+
 inline Bytes nhd(unsigned cyl, unsigned heads, unsigned secs, unsigned size, uint32_t header = 512) {
     Bytes b(header);
     putstr(b, 0, "T98HDDIMAGE.R0", 15);

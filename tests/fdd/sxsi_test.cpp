@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cpucore.h"
@@ -117,28 +118,47 @@ TEST_F(SxsiTest, FlushedUnitReopensOnTheNextAccess) {
     EXPECT_EQ(sxsi_getdevtype(0x00), SXSIDEV_HDD);
 }
 
+// A file whose mode forbids writing is write-protected for the guest, also
+// to the superuser whom the host would let write it: every write and format
+// answers 70h, reads still work, and not a byte of the file changes, also
+// after the file was closed for a save and reopened.
 TEST_F(SxsiTest, ReadOnlyImageRefusesWrites) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser can write any file";
+    struct Case {
+        UINT8 unit;
+        const char *name;
+        Bytes image;
+        UINT size;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {0x00, "ro.hdi", hdi(3, 4, 17, 512), 512, 0444},
+        {0x01, "ro.thd", thd(1), 256, 0400},
+        {0x20, "ro.hds", sectors(256, 512), 512, 0444},
+        // group and others may write, the owner may not: still protected
+        {0x02, "owner.nhd", nhd(2, 2, 4, 512), 512, 0466},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name, c.image);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        sxsi_setdevtype(c.unit, SXSIDEV_HDD);
+        ASSERT_EQ(sxsi_devopen(c.unit, path.c_str()), SUCCESS);
+        Bytes buf(c.size, 0x5a);
+        for (int round = 0; round < 2; round++) {
+            EXPECT_EQ(sxsi_write(c.unit, 0, buf.data(), c.size), 0x70);
+            EXPECT_EQ(sxsi_format(c.unit, 0), 0x70);
+            EXPECT_EQ(sxsi_read(c.unit, 1, buf.data(), c.size), 0x00);
+            EXPECT_EQ(buf[0], pattern(1, 0, 0));
+            sxsi_allflash();
+        }
+        sxsi_devclose(c.unit);
+        const std::string after = tmp.read(c.name);
+        EXPECT_TRUE(after == std::string(c.image.begin(), c.image.end()));
     }
-    std::string path = file("ro.thd", thd(1));
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    sxsi_setdevtype(0x00, SXSIDEV_HDD);
-    ASSERT_EQ(sxsi_devopen(0x00, path.c_str()), SUCCESS);
-    UINT8 buf[256] = {};
-    EXPECT_EQ(sxsi_write(0x00, 0, buf, 256), 0x70);
-    EXPECT_EQ(sxsi_format(0x00, 0), 0x70);
 }
 
 TEST_F(SxsiTest, IdeImageFormats) {
-    Bytes hdi(4096);
-    put32(hdi, 8, 4096);
-    put32(hdi, 16, 512);
-    put32(hdi, 20, 17);
-    put32(hdi, 24, 4);
-    put32(hdi, 28, 3);
-    Bytes hdidata = sectors(17 * 4 * 3, 512);
-    hdi.insert(hdi.end(), hdidata.begin(), hdidata.end());
+    const Bytes hdi = imgbuild::hdi(3, 4, 17, 512);
     Bytes slh(512);
     putstr(slh, 0, "HDIM", 4);
     put32(slh, 12, 256);

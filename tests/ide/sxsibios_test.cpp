@@ -2,6 +2,8 @@
 // addressing, transfers, format, initialise and the "sasibios" port call.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,4 +188,27 @@ TEST_F(SxsiBiosTest, PortCallWithAndWithoutInterface) {
             EXPECT_EQ(mem[0x30000], 0xcc);
         }
     }
+}
+
+// A configured HDI image whose mode forbids writing: the guest's writes and
+// formats get the write-protect status 70h with the carry set, reads work,
+// and the file keeps every byte, though the tests may run as the superuser.
+TEST_F(SxsiBiosTest, ReadOnlyImageIsWriteProtected) {
+    const Bytes img = hdimage::hdi(20, 8, 17, 512);
+    const std::string p = file("ro.hdi", img);
+    ASSERT_EQ(chmod(p.c_str(), 0444), 0);
+    reset([&](VQ7CFG &c) { snprintf(c.sasihdd[0], sizeof(c.sasihdd[0]), "%s", p.c_str()); });
+    for (UINT i = 0; i < 1024; i++) mem[0x40000 + i] = UINT8(i * 3);
+    Result r = int1b({.ax = 0x0500, .bx = 1024, .cx = 40, .es = 0x4000});
+    EXPECT_EQ(r.ah, 0x70);
+    EXPECT_TRUE(r.cf);
+    r = int1b({.ax = 0x0d00, .cx = 17});
+    EXPECT_EQ(r.ah, 0x70);
+    EXPECT_TRUE(r.cf);
+    memset(mem + 0x30000, 0, 512);
+    r = int1b({.ax = 0x0600, .bx = 512, .cx = 40, .es = 0x3000});
+    EXPECT_EQ(r.ah, 0x00);
+    EXPECT_EQ(mem[0x30000], UINT8(40));
+    reset();
+    EXPECT_TRUE(hdimage::readfile(p) == img);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fdd/sxsi.h"
@@ -228,6 +229,27 @@ TEST_F(NvlTest, TransfersReachTheRightBytes) {
     EXPECT_EQ(sxsi_write(0x00, 0, buf, 512), 0x70);
     EXPECT_EQ(sxsi_format(0x00, 0), 0x70);
     unsetenv("NVLSTUB_FAIL5");
+}
+
+// A library disk whose file mode forbids writing is write-protected like a
+// built-in one, also to the superuser and after a reopen: 70h, and the file
+// keeps its bytes.
+TEST_F(NvlTest, ReadOnlyImageIsWriteProtected) {
+    const uint32_t totals = 64;
+    std::string image = tmp.write("ro.vdi", stubimage(totals, 2, 16, 512, totals * 512));
+    const std::string original = slurp(image);
+    ASSERT_EQ(chmod(image.c_str(), 0444), 0);
+    ASSERT_EQ(mount(0x00, image), SUCCESS);
+    UINT8 buf[512];
+    memset(buf, 0x5a, sizeof(buf));
+    for (int round = 0; round < 2; round++) {
+        EXPECT_EQ(sxsi_write(0x00, 10, buf, 512), 0x70);
+        EXPECT_EQ(sxsi_format(0x00, 32), 0x70);
+        EXPECT_EQ(sxsi_read(0x00, 3, buf, 512), 0x00);
+        sxsi_allflash();
+    }
+    sxsi_devclose(0x00);
+    EXPECT_EQ(slurp(image), original);
 }
 
 TEST_F(NvlTest, OffsetsBeyondFourGigabytesAreExact) {

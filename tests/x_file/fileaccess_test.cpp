@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,59 @@ TEST(FileAccess, OpenModes) {
         EXPECT_EQ(file_write(fh, "xx", 2), 0u);
     }
     EXPECT_EQ(file_close(fh), 0);
+}
+
+// The opener of images: only regular files, each mode's access, and a file
+// whose mode forbids writing never opened for writing, even by root.
+TEST(FileAccess, RegularFileOpener) {
+    TestTmpDir tmp;
+    const std::string rw = tmp.write("rw.bin", "data");
+    const std::string ro = tmp.write("ro.bin", "data");
+    ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
+    const std::string fifo = tmp.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(symlink("/dev/null", tmp.path("dev").c_str()), 0);
+    ASSERT_EQ(symlink(rw.c_str(), tmp.path("link").c_str()), 0);
+    enum { NONE, READ, BOTH };
+    struct Case {
+        std::string path;
+        int mode;
+        int access;     // what the handle allows
+        int why;        // for no handle
+    };
+    const Case cases[] = {
+        {rw, FILEREG_READ, READ, 0},
+        {rw, FILEREG_UPDATE, BOTH, 0},
+        {rw, FILEREG_WRITE, BOTH, 0},
+        {tmp.path("link"), FILEREG_UPDATE, BOTH, 0},
+        {ro, FILEREG_READ, READ, 0},
+        {ro, FILEREG_UPDATE, READ, 0},
+        {ro, FILEREG_WRITE, NONE, FILEREG_MISSING},
+        {tmp.path("missing"), FILEREG_UPDATE, NONE, FILEREG_MISSING},
+        {fifo, FILEREG_READ, NONE, FILEREG_NOTFILE},
+        {fifo, FILEREG_UPDATE, NONE, FILEREG_NOTFILE},
+        {tmp.path("dev"), FILEREG_READ, NONE, FILEREG_NOTFILE},
+        {tmp.dir(), FILEREG_READ, NONE, FILEREG_NOTFILE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path + " mode " + std::to_string(c.mode));
+        int why = -1;
+        FILEH fh = file_open_regular(c.path.c_str(), c.mode, &why);
+        EXPECT_EQ(fh != nullptr, c.access != NONE);
+        if (fh == nullptr) {
+            EXPECT_EQ(why, c.why);
+            continue;
+        }
+        EXPECT_EQ(file_iswritable(fh), c.access == BOTH);
+        char buf[8] = {};
+        EXPECT_EQ(file_read(fh, buf, sizeof(buf)), 4u);
+        EXPECT_STREQ(buf, "data");
+        EXPECT_EQ(file_isreadonly(fh), c.path == ro);
+        // reads wait for data again, as on any handle
+        EXPECT_EQ(fcntl(fileno(fh), F_GETFL) & O_NONBLOCK, 0);
+        file_close(fh);
+    }
+    EXPECT_EQ(tmp.read("ro.bin"), "data");
 }
 
 TEST(FileAccess, CreateSeekReadWrite) {
