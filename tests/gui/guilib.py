@@ -210,6 +210,15 @@ def keys(*steps, window=None, delay=0.15):
         time.sleep(delay)
 
 
+def answer(proc, title, key):
+    """Finds the message box titled title and answers it with key."""
+    wid = find_window(proc.pid, "^%s$" % title)
+    if wid is None:
+        return False
+    keys(key, window=wid)
+    return wait_gone(proc.pid, "^%s$" % title)
+
+
 def read_config(path, section):
     """Keys and values of one section of the configuration file."""
     items = {}

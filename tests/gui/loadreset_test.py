@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (activate_menu, check, ended, environment, keys, launch, open_menu,  # noqa: E402
+from guilib import (activate_menu, answer, check, ended, environment, keys, launch, open_menu,  # noqa: E402
                     read_config, run_checks, terminate, wait_for)
 
 PROGRAM, GUEST = sys.argv[1], sys.argv[2]
@@ -87,7 +87,9 @@ def body(tmp):
     proc, wid = launch([PROGRAM], env, "the main window appears without disks", cwd=home)
     if wid is None:
         return
+    # the guest wrote to both images after the save: the load asks first
     stat_menu(wid, LOAD0)
+    check(answer(proc, "Status Load", "alt+y"), "Load 0 of the changed images asks and is answered Yes")
     check(wait_for(lambda: count(floppy, FDD_RECORD) > first[0] and count(disk, HDD_RECORD) > first[1]),
           "after Load 0 the guest writes to both images")
     before = (count(floppy, FDD_RECORD), count(disk, HDD_RECORD))

@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (check, ended, environment, find_window, keys, launch, message_text, open_menu,  # noqa: E402
+from guilib import (answer, check, ended, environment, find_window, keys, launch, message_text, open_menu,  # noqa: E402
                     pixels, run_checks, terminate, wait_for, wait_gone, window_name)
 
 PROGRAM, GUEST = sys.argv[1], sys.argv[2]
@@ -74,15 +74,6 @@ def stat_menu(wid, downs):
     """Activates an item of Stat, the second menu."""
     open_menu(wid, 1)
     keys(*(["Down"] * downs + ["Return"]))
-
-
-def answer(proc, title, key):
-    """Finds the message box titled title and answers it with key."""
-    wid = find_window(proc.pid, "^%s$" % title)
-    if wid is None:
-        return False
-    keys(key, window=wid)
-    return wait_gone(proc.pid, "^%s$" % title)
 
 
 def body(tmp):

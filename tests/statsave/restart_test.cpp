@@ -189,7 +189,7 @@ TEST_P(StateRestart, MissingFloppyIsOnlyNotFound)
     ASSERT_EQ(std::rename(floppy.c_str(), (floppy + ".away").c_str()), 0);
     const RUN r = resume();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, state + ": FDD1: not found\n");
+    EXPECT_EQ(r.err, state + ": FDD1: not found (" + floppy + ")\n");
     EXPECT_FALSE(std::filesystem::exists(floppy));
 }
 
