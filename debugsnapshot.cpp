@@ -206,7 +206,8 @@ UINT calc_sha1(UINT8 *result, const char *path)
     if (ctx == nullptr) {
         return 3;
     }
-    FILEH fh = file_open_rb(path);
+    // a FIFO or device in a medium's place must not stall the snapshot
+    FILEH fh = file_open_regular(path, FILEREG_READ);
     if (fh == nullptr) {
         calc_sha1_destruct(ctx);
         return 4;

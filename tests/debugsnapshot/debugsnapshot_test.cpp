@@ -19,6 +19,7 @@
 #include "fdd/sxsi.h"
 #include "x/main.h"
 #include "x/oscfg.h"
+#include "tests/common/fifoguard.h"
 
 namespace {
 
@@ -107,6 +108,12 @@ TEST_F(DebugSnapshot, DigestsOfFiles)
     EXPECT_EQ(calc_sha1(d, ""), 2u);
     EXPECT_EQ(calc_sha1(nullptr, "x"), 1u);
     EXPECT_EQ(calc_sha1(d, (dir + "/missing.txt").c_str()), 4u);
+    // a FIFO in a medium's place is not read, and never waited on
+    const std::string fifo = dir + "/medium.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    UINT r = 0;
+    EXPECT_TRUE(finishes_within(std::chrono::seconds(5), {fifo}, [&] { r = calc_sha1(d, fifo.c_str()); }));
+    EXPECT_EQ(r, 4u);
 }
 
 TEST_F(DebugSnapshot, SnapshotSevenWritesThreeFiles)
