@@ -14,34 +14,17 @@ Run inside an X server (xvfb-run -a). Arguments: the program, the guest's
 boot sector."""
 
 import os
-import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (activate_menu, answer, check, ended, environment, keys, launch, open_menu,  # noqa: E402
-                    read_config, run_checks, terminate, wait_for)
+from guilib import (activate_menu, answer, check, ended, environment, launch, read_config,  # noqa: E402
+                    run_checks, terminate, wait_for)
+from diskwriter import FDD_RECORD, HDD_RECORD, LOAD0, SAVE0, count, make_images, stat_menu  # noqa: E402
 
 PROGRAM, GUEST = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
 SECTION = "Vornhallowmarzel_IA32" if APP == "xvq71zel" else "Vornhallowmarzel"
-
-FDD_RECORD = (1 * 2 + 0) * 8 * 1024     # cylinder 1, head 0, sector 1
-HDD_RECORD = 4096 + 16 * 512            # HDI header, then sector 16
-SAVE0, LOAD0 = 1, 11                    # Down presses in the Stat menu
-
-
-def count(path, at):
-    """The count the guest last wrote to an image, or -1 without its record."""
-    with open(path, "rb") as f:
-        f.seek(at)
-        b = f.read(8)
-    return struct.unpack_from("<I", b, 4)[0] if len(b) == 8 and b[:4] == b"VQ7W" else -1
-
-
-def stat_menu(wid, downs):
-    open_menu(wid, 1)
-    keys(*(["Down"] * downs + ["Return"]))
 
 
 def body(tmp):
@@ -53,13 +36,7 @@ def body(tmp):
     os.makedirs(images)
     floppy = os.path.join(images, "boot.hdm")
     disk = os.path.join(images, "disk.hdi")
-    boot = open(GUEST, "rb").read()
-    with open(floppy, "wb") as f:
-        f.write(boot + bytes(77 * 2 * 8 * 1024 - len(boot)))
-    header = bytearray(4096)
-    struct.pack_into("<6I", header, 8, 4096, 64 * 8 * 17 * 512, 512, 17, 8, 64)
-    with open(disk, "wb") as f:
-        f.write(bytes(header) + bytes(64 * 8 * 17 * 512))
+    make_images(GUEST, floppy, disk)
     slot = os.path.join(conf, "sav", APP + ".s00")
 
     def config(*lines):

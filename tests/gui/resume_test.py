@@ -19,24 +19,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from guilib import (answer, check, ended, environment, find_window, keys, launch, message_text, open_menu,  # noqa: E402
+from guilib import (answer, check, ended, environment, find_window, keys, launch, message_text,  # noqa: E402
                     pixels, run_checks, terminate, wait_for, wait_gone, window_name)
+from diskwriter import FDD_RECORD, HDD_RECORD, LOAD0, SAVE0, count, make_images, stat_menu  # noqa: E402
 
 PROGRAM, GUEST = sys.argv[1], sys.argv[2]
 APP = os.path.basename(PROGRAM)
 SECTION = "[Vornhallowmarzel_IA32]" if APP == "xvq71zel" else "[Vornhallowmarzel]"
 
-FDD_RECORD = (1 * 2 + 0) * 8 * 1024     # cylinder 1, head 0, sector 1
-HDD_RECORD = 4096 + 16 * 512            # HDI header, then sector 16
 COUNT_AT = 0x20004                      # the guest's count in memory
-
-
-def count(path, at):
-    """The count the guest last wrote to an image, or -1 without its record."""
-    with open(path, "rb") as f:
-        f.seek(at)
-        b = f.read(8)
-    return struct.unpack_from("<I", b, 4)[0] if len(b) == 8 and b[:4] == b"VQ7W" else -1
 
 
 def saved_count(path):
@@ -67,15 +58,6 @@ def red(wid, tmp):
     return total > 0 and n > total * 0.9
 
 
-SAVE0, LOAD0 = 1, 11     # Down presses in the Stat menu: Save 0-9, a separator, Load 0-9
-
-
-def stat_menu(wid, downs):
-    """Activates an item of Stat, the second menu."""
-    open_menu(wid, 1)
-    keys(*(["Down"] * downs + ["Return"]))
-
-
 def body(tmp):
     home = os.path.join(tmp, "home")
     conf = os.path.join(home, ".config", APP)
@@ -83,13 +65,7 @@ def body(tmp):
     rcfile = os.path.join(conf, APP + "rc")
     floppy = os.path.join(tmp, "boot.hdm")
     disk = os.path.join(tmp, "disk.hdi")
-    boot = open(GUEST, "rb").read()
-    with open(floppy, "wb") as f:
-        f.write(boot + bytes(77 * 2 * 8 * 1024 - len(boot)))
-    header = bytearray(4096)
-    struct.pack_into("<6I", header, 8, 4096, 64 * 8 * 17 * 512, 512, 17, 8, 64)
-    with open(disk, "wb") as f:
-        f.write(bytes(header) + bytes(64 * 8 * 17 * 512))
+    make_images(GUEST, floppy, disk)
     slot = os.path.join(conf, "sav", APP + ".s00")
     resume = os.path.join(conf, "sav", APP + ".sav")
 
