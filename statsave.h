@@ -109,6 +109,8 @@ void statsave_redraw(void);
 // Whether a file fits this program and which images it names have changed;
 // buf (size bytes, may be null) receives one line per finding.
 int statsave_check(const char *filename, char *buf, UINT size);
+// Room for the findings of every image a state names, each line with a path.
+constexpr UINT STATSAVE_FINDINGS = 8 * (MAX_PATH + 64);
 
 // Hard-disk overlay states beside a state file (0, or -1 when a unit fails).
 int statsave_save_hdd(const char *ext);

@@ -568,10 +568,11 @@ int statsave_check(const char *filename, char *buf, UINT size)
 
 int statsave_load_d(void)
 {
-    char msg[1024] = "";
+    std::vector<char> findings(STATSAVE_FINDINGS, '\0');
+    char *const msg = findings.data();
     STATSTAGE st{};
     st.msg = msg;
-    st.msgsize = sizeof(msg);
+    st.msgsize = STATSAVE_FINDINGS;
     st.loading = true;
     int checked;
     {

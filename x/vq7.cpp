@@ -122,7 +122,7 @@ int flagload(const char *ext, const char *title, BOOL force)
 {
     char path[MAX_PATH];
     // a line for each image of the state, each naming its file
-    std::vector<char> found(8 * (MAX_PATH + 64), '\0');
+    std::vector<char> found(STATSAVE_FINDINGS, '\0');
     const int check = statefile(path, ext) ? statsave_check(path, found.data(), (UINT)found.size())
                                            : STATFLAG_FAILURE;
     int ret = 1;
