@@ -153,9 +153,7 @@ int scrnsave_writegif(SCRNSAVE hdl, const char *filename, UINT flag) {
     while ((1u << bits) < hdl->pals) {
         bits++;
     }
-    std::vector<UINT8> out;
-    static const char signature[] = "GIF87a";
-    out.insert(out.end(), signature, signature + 6);
+    std::vector<UINT8> out = {'G', 'I', 'F', '8', '7', 'a'};
     le16(out, (UINT)hdl->width);
     le16(out, (UINT)hdl->height);
     // a global table of 2^bits entries, colour resolution of as many bits

@@ -277,7 +277,10 @@ std::string tracklist(const bool (&lacks)[D88_TRACKMAX]) {
         while (last + 1 < D88_TRACKMAX && lacks[last + 1]) {
             last++;
         }
-        r += (r.empty() ? "" : ", ") + std::to_string(t);
+        if (!r.empty()) {
+            r += ", ";
+        }
+        r += std::to_string(t);
         if (last > t) {
             r += "-" + std::to_string(last);
         }

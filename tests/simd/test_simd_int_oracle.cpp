@@ -274,13 +274,17 @@ TEST_F(SimdTest, XmmAndMmxShiftsByEveryCountClass) {
 
 namespace {
 
-typedef __m128i (*ImmFn)(__m128i, __m128i);
+// wrapped: a template argument of a function type on vector types would
+// lose the vector attributes
+struct ImmFn {
+    __m128i (*call)(__m128i, __m128i);
+};
 // A host function per immediate value, for the intrinsics whose immediate
 // must be a constant.
 #define IMM_TABLE(name, expr)                                                                       \
     template <int I> __m128i name##_at(__m128i a, __m128i b) { return expr; }                      \
     template <size_t... I> constexpr std::array<ImmFn, 256> name##_make(std::index_sequence<I...>) { \
-        return {&name##_at<(int)I>...};                                                            \
+        return {ImmFn{&name##_at<(int)I>}...};                                                     \
     }                                                                                               \
     const std::array<ImmFn, 256> name = name##_make(std::make_index_sequence<256>{});
 
@@ -328,7 +332,7 @@ TEST_F(SimdTest, ShufflesAndBlendsWithEveryImmediate) {
                 xmm(1) = a;
                 xmm(2) = b;
                 ASSERT_EQ(exec(with_imm(r.op, (UINT8)imm)), -1) << r.name;
-                const XMM_REG want = from_m((*r.host)[imm](to_m(a), to_m(b)));
+                const XMM_REG want = from_m((*r.host)[imm].call(to_m(a), to_m(b)));
                 EXPECT_TRUE(same(xmm(1), want)) << r.name << " imm " << imm << ": " << hex(xmm(1)) << " want " << hex(want);
             }
     // PSHUFW, the MMX word shuffle
@@ -336,7 +340,7 @@ TEST_F(SimdTest, ShufflesAndBlendsWithEveryImmediate) {
         mm(1) = 0;
         mm(2) = 0x4444333322221111ULL;
         ASSERT_EQ(exec({0x0f, 0x70, 0xca, (UINT8)imm}), -1);
-        const XMM_REG want = from_m(h_pshuflw[imm](_mm_setzero_si128(), _mm_set_epi64x(0, (long long)mm(2))));
+        const XMM_REG want = from_m(h_pshuflw[imm].call(_mm_setzero_si128(), _mm_set_epi64x(0, (long long)mm(2))));
         EXPECT_EQ(mm(1), want.ul64[0]) << "PSHUFW imm " << imm;
     }
 }
