@@ -282,7 +282,8 @@ std::string tracklist(const bool (&lacks)[D88_TRACKMAX]) {
         }
         r += std::to_string(t);
         if (last > t) {
-            r += "-" + std::to_string(last);
+            r += '-';
+            r += std::to_string(last);
         }
         t = last;
     }
