@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cpucore.h"
 #include "cpumem.h"
@@ -19,6 +16,7 @@
 #include "cbus/pc9861k.h"
 #include "cbus/smpu98.h"
 #include "common/qolstr.h"
+#include "diskimage/imgio.h"
 #include "fdd/fdd_mtr.h"
 #include "fdd/sxsi.h"
 #include "io/cgrom.h"
@@ -68,36 +66,14 @@ struct SOURCE {
 
 // Opens only a regular file, and that without blocking, so a FIFO or a
 // device at the path can neither stall the load nor be read as a state.
-FILEH openstate(const char *filename, UINT64 &size)
+FILEH openstate(const char *filename, UINT64 &size, int &why)
 {
-    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
+    FILEH fh = file_open_regular(filename, FILEREG_READ, &why);
+    if (fh != nullptr) {
+        size = (UINT64)file_getsize64(fh);
     }
-    struct stat sb;
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        close(fd);
-        errno = 0;
-        return nullptr;
-    }
-    FILEH fh = fdopen(fd, "rb");
-    if (fh == nullptr) {
-        close(fd);
-        return nullptr;
-    }
-    size = (UINT64)sb.st_size;
     return fh;
 }
-
-struct CLOSER {
-    FILEH fh;
-    ~CLOSER()
-    {
-        if (fh != nullptr) {
-            file_close(fh);
-        }
-    }
-};
 
 bool readat(const SOURCE &src, UINT64 pos, void *buf, UINT64 size)
 {
@@ -558,8 +534,9 @@ int statsave_check(const char *filename, char *buf, UINT size)
         st.msg[0] = '\0';
     }
     SOURCE src{nullptr, nullptr, 0};
-    CLOSER file{(filename != nullptr) ? openstate(filename, src.size) : nullptr};
-    src.fh = file.fh;
+    int why;
+    IMGFILE file((filename != nullptr) ? openstate(filename, src.size, why) : nullptr);
+    src.fh = file.get();
     if (src.fh == nullptr) {
         return STATFLAG_FAILURE;
     }
@@ -577,11 +554,12 @@ int statsave_load_d(void)
     int checked;
     {
         SOURCE src{nullptr, nullptr, 0};
-        CLOSER file{openstate(m_strStateFilename, src.size)};
-        src.fh = file.fh;
+        int why;
+        IMGFILE file(openstate(m_strStateFilename, src.size, why));
+        src.fh = file.get();
         if (src.fh == nullptr) {
             std::fprintf(stderr, "%s: cannot read the state file: %s\n", m_strStateFilename,
-                         (errno != 0) ? std::strerror(errno) : "not a regular file");
+                         (why == FILEREG_NOTFILE) ? "not a regular file" : std::strerror(errno));
             return STATFLAG_FAILURE;
         }
         checked = check(st, src);
