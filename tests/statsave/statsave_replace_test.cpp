@@ -69,12 +69,22 @@ protected:
     {
         startmachine(1);
         dir = testdir();
-        for (const std::string &n : entries(dir)) {
-            unlink((dir + "/" + n).c_str());
-        }
+        clear();
         path = dir + "/state.sav";
     }
     void TearDown() override { pccore_term(); }
+
+    // Removes every entry of the folder (empty folders too) but keep.
+    void clear(const std::string &keep = "")
+    {
+        for (const std::string &e : entries(dir)) {
+            if (e != keep) {
+                const std::string p = dir + "/" + e;
+                rmdir(p.c_str());
+                unlink(p.c_str());
+            }
+        }
+    }
 
     std::string dir;
     std::string path;
@@ -234,11 +244,7 @@ IDENTITY identity(const std::string &path)
 TEST_F(StateReplace, ASaveNeverReplacesWhatIsNotARegularFile)
 {
     for (const NODE &n : nodes) {
-        for (const std::string &e : entries(dir)) {
-            const std::string p = dir + "/" + e;
-            rmdir(p.c_str());
-            unlink(p.c_str());
-        }
+        clear();
         if (!n.make(path, dir)) {
             continue;
         }
@@ -264,13 +270,7 @@ TEST_F(StateReplace, ATemporaryThatIsNotARegularFileBlocksTheSave)
     const Bytes previous = readbytes(path);
     const std::string tmp = path + ".saving";
     for (const NODE &n : nodes) {
-        for (const std::string &e : entries(dir)) {
-            const std::string p = dir + "/" + e;
-            if (e != "state.sav") {
-                rmdir(p.c_str());
-                unlink(p.c_str());
-            }
-        }
+        clear("state.sav");
         if (!n.make(tmp, dir)) {
             continue;
         }
