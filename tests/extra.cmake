@@ -482,27 +482,20 @@ if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUN
   endforeach()
 endif()
 
-# Front end: a state saved from the Stat menu loads after a restart given
-# no disks, and the resume state brings the machine back at the next start.
+# Front end, with the disk-writing guest: a state saved from the Stat menu
+# loads after a restart given no disks, and the resume state brings the
+# machine back at the next start (resume); a state loaded in a run started
+# elsewhere keeps its relatively named disks through Emulate > Reset, and the
+# hard disk is configured at exit (loadreset).
 if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
-  foreach(prog IN ITEMS xvq71zel xvq7zel)
-    add_test(NAME gui_resume_${prog}
-      COMMAND ${VQ7_GUI_XSERVER}
-              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/resume_test.py
-              $<TARGET_FILE:${prog}> ${VQ7_GUEST_DIR}/statsave/diskwriter.bin)
-    set_tests_properties(gui_resume_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
-  endforeach()
-endif()
-
-# Front end: a state loaded in a run started elsewhere keeps its relatively
-# named disks through Emulate > Reset, and the hard disk is configured at exit.
-if(VQ7_XVFB_RUN AND VQ7_XDOTOOL AND VQ7_XWININFO AND VQ7_IMPORT AND Python3_FOUND)
-  foreach(prog IN ITEMS xvq71zel xvq7zel)
-    add_test(NAME gui_loadreset_${prog}
-      COMMAND ${VQ7_GUI_XSERVER}
-              ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/loadreset_test.py
-              $<TARGET_FILE:${prog}> ${VQ7_GUEST_DIR}/statsave/diskwriter.bin)
-    set_tests_properties(gui_loadreset_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+  foreach(check IN ITEMS resume loadreset)
+    foreach(prog IN ITEMS xvq71zel xvq7zel)
+      add_test(NAME gui_${check}_${prog}
+        COMMAND ${VQ7_GUI_XSERVER}
+                ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/gui/${check}_test.py
+                $<TARGET_FILE:${prog}> ${VQ7_GUEST_DIR}/statsave/diskwriter.bin)
+      set_tests_properties(gui_${check}_${prog} PROPERTIES TIMEOUT 600 LABELS gui)
+    endforeach()
   endforeach()
 endif()
 
