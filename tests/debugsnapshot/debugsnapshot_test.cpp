@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,7 @@ TEST_F(DebugSnapshot, DigestsOfFiles)
     EXPECT_EQ(calc_sha1(d, (dir + "/missing.txt").c_str()), 4u);
     // a FIFO in a medium's place is not read, and never waited on
     const std::string fifo = dir + "/medium.fifo";
+    unlink(fifo.c_str());   // left by an earlier run
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     UINT r = 0;
     EXPECT_TRUE(finishes_within(std::chrono::seconds(5), {fifo}, [&] { r = calc_sha1(d, fifo.c_str()); }));
